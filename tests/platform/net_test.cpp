@@ -1,0 +1,213 @@
+#include <dirent.h>
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/DateTime.h"
+#include "platform/NetAddress.h"
+#include "platform/NetClock.h"
+#include "platform/NetReachability.h"
+#include "platform/NetResolver.h"
+#include "platform/NetSockets.h"
+#include "platform/NetThreads.h"
+#include "platform/NetWakeEvent.h"
+
+namespace tl {
+namespace {
+
+int OpenDescriptors() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+std::unique_ptr<UdpSocket> BoundLoopback() {
+  auto s = NetSockets::Current().OpenUdp();
+  EXPECT_TRUE(s && s->Bind(NetAddress::Loopback(0)));
+  return s;
+}
+
+TEST(DateTimeTest, CivilFieldsRoundTripThroughText) {
+  EXPECT_EQ(DateTime::FromUtc(1970, 1, 1).UnixMilliseconds(), 0);
+  EXPECT_EQ(DateTime::FromUtc(2023, 9, 21, 12, 0, 0, 500).ToString(), "2023-09-21T12:00:00.500Z");
+  EXPECT_EQ(DateTime::FromUtc(1900, 1, 1).UnixMilliseconds(), -2208988800000LL);
+  EXPECT_EQ(DateTime::FromUtc(1900, 1, 1).ToString(), "1900-01-01T00:00:00.000Z");
+  EXPECT_EQ(DateTime::MinValue().ToString(), "0001-01-01T00:00:00.000Z");
+  EXPECT_EQ(DateTime::MaxValue().ToString(), "9999-12-31T23:59:59.999Z");
+  EXPECT_EQ(DateTime::FromUtc(2024, 2, 29, 23, 59, 59, 999).ToString(),
+            "2024-02-29T23:59:59.999Z");
+  EXPECT_EQ(DateTime(), DateTime::MinValue());
+  EXPECT_THROW(DateTime::FromUtc(2023, 2, 29), std::out_of_range);
+  EXPECT_THROW(DateTime::FromUtc(2023, 13, 1), std::out_of_range);
+  EXPECT_THROW(DateTime::FromUtc(0, 1, 1), std::out_of_range);
+  const DateTime a = DateTime::FromUtc(2023, 9, 21, 12);
+  EXPECT_EQ((a + std::chrono::minutes(5)) - a, std::chrono::minutes(5));
+  EXPECT_LT(a - std::chrono::seconds(1), a);
+  EXPECT_EQ(DateTime::MinValue() - std::chrono::hours(1), DateTime::MinValue());
+}
+
+TEST(NetAddressTest, ParsesServerEntries) {
+  struct Case {
+    const char* entry;
+    bool ok;
+    const char* host;
+    std::uint16_t port;
+  };
+  const Case cases[] = {
+      {"0.pool.example", true, "0.pool.example", 123},
+      {"127.0.0.1:40123", true, "127.0.0.1", 40123},
+      {"host:1", true, "host", 1},
+      {"host:65535", true, "host", 65535},
+      {"host:0", false, "", 0},
+      {"host:65536", false, "", 0},
+      {"host:", false, "", 0},
+      {"host:12x", false, "", 0},
+      {":123", false, "", 0},
+      {"", false, "", 0},
+      {"a:b:123", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const auto hp = NetHostPort::Parse(c.entry, 123);
+    ASSERT_EQ(hp.has_value(), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(hp->host, c.host);
+      EXPECT_EQ(hp->port, c.port);
+    }
+  }
+  EXPECT_EQ(NetAddress::Parse("127.0.0.1:5")->ToString(), "127.0.0.1:5");
+  EXPECT_FALSE(NetAddress::Parse("localhost:5").has_value());
+  EXPECT_FALSE(NetAddress::Parse("1.2.3:5").has_value());
+}
+
+TEST(NetResolverTest, ResolvesLoopbackNamesAndReportsFailures) {
+  auto local = NetResolver::Current().Resolve("localhost", 99);
+  ASSERT_FALSE(local.empty());
+  EXPECT_EQ(local.front(), NetAddress::Loopback(99));
+  EXPECT_EQ(NetResolver::Current().Resolve("127.0.0.1", 7).front(), NetAddress::Loopback(7));
+  std::string error;
+  EXPECT_TRUE(NetResolver::Current().Resolve("", 1, &error).empty());
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(UdpSocketTest, ConnectedSocketExchangesWithItsPeerOnly) {
+  auto server = BoundLoopback();
+  auto stranger = BoundLoopback();
+  auto client = NetSockets::Current().OpenUdp();
+  ASSERT_TRUE(client->Connect(server->LocalAddress()));
+  const std::array<std::uint8_t, 3> hello{1, 2, 3};
+  ASSERT_TRUE(client->Send(hello));
+
+  std::array<std::uint8_t, 16> buf{};
+  auto r = server->Receive(buf, nullptr, 2000);
+  ASSERT_EQ(r.status, NetReceiveStatus::Received);
+  EXPECT_EQ(r.size, 3u);
+  EXPECT_EQ(r.from, client->LocalAddress());
+
+  // A datagram from another port is dropped by the connected client; the peer's arrives.
+  const std::array<std::uint8_t, 1> bad{9}, good{7};
+  ASSERT_TRUE(stranger->SendTo(bad, client->LocalAddress()));
+  ASSERT_TRUE(server->SendTo(good, r.from));
+  r = client->Receive(buf, nullptr, 2000);
+  ASSERT_EQ(r.status, NetReceiveStatus::Received);
+  EXPECT_EQ(r.size, 1u);
+  EXPECT_EQ(buf[0], 7);
+  EXPECT_EQ(client->Receive(buf, nullptr, 0).status, NetReceiveStatus::TimedOut);
+}
+
+TEST(UdpSocketTest, DatagramLongerThanBufferIsCut) {
+  auto server = BoundLoopback();
+  auto client = BoundLoopback();
+  std::array<std::uint8_t, 100> big{};
+  big[0] = 42;
+  ASSERT_TRUE(client->SendTo(big, server->LocalAddress()));
+  std::array<std::uint8_t, 10> small{};
+  auto r = server->Receive(small, nullptr, 2000);
+  ASSERT_EQ(r.status, NetReceiveStatus::Received);
+  EXPECT_EQ(r.size, 10u);
+  EXPECT_EQ(small[0], 42);
+}
+
+TEST(UdpSocketTest, RefusedPortReportsFailure) {
+  // Bind then free a port so nothing listens on it; the kernel answers with port unreachable.
+  NetAddress dead;
+  {
+    auto s = BoundLoopback();
+    dead = s->LocalAddress();
+  }
+  auto client = NetSockets::Current().OpenUdp();
+  ASSERT_TRUE(client->Connect(dead));
+  const std::array<std::uint8_t, 1> one{1};
+  ASSERT_TRUE(client->Send(one));
+  std::array<std::uint8_t, 4> buf{};
+  const auto r = client->Receive(buf, nullptr, 2000);
+  EXPECT_EQ(r.status, NetReceiveStatus::Failed);
+  EXPECT_EQ(r.error, ECONNREFUSED);
+}
+
+TEST(NetWakeEventTest, WakesABlockedReceiveFromAnotherThread) {
+  auto socket = BoundLoopback();
+  NetWakeEvent wake;
+  NetReceiveResult result;
+  auto worker = NetThreads::Current().Start([&] {
+    std::array<std::uint8_t, 48> buf{};
+    result = socket->Receive(buf, &wake);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  wake.Signal();
+  worker->Join();
+  worker->Join();
+  EXPECT_EQ(result.status, NetReceiveStatus::Woken);
+  // Once signalled the event stays signalled.
+  std::array<std::uint8_t, 4> buf{};
+  EXPECT_EQ(socket->Receive(buf, &wake, 1000).status, NetReceiveStatus::Woken);
+}
+
+TEST(NetWakeEventTest, ManyOpenAndCloseCyclesLeaveNoDescriptor) {
+  const int before = OpenDescriptors();
+  for (int i = 0; i < 200; ++i) {
+    NetWakeEvent wake;
+    auto s = NetSockets::Current().OpenUdp();
+    auto t = NetThreads::Current().Start([&] {
+      std::array<std::uint8_t, 4> buf{};
+      s->Receive(buf, &wake);
+    });
+    wake.Signal();
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST(NetClockTest, SystemClocksAdvanceAndCanBeReplaced) {
+  auto& sys = NetClock::System();
+  const auto t0 = sys.TickCount();
+  const auto u0 = sys.UtcNow();
+  std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  EXPECT_GE(static_cast<std::uint32_t>(sys.TickCount() - t0), 10u);
+  EXPECT_GT(sys.UtcNow(), u0);
+  EXPECT_GT(u0, DateTime::FromUtc(2020, 1, 1));
+
+  struct Fixed : NetClock {
+    std::uint32_t TickCount() override { return 0xFFFFFFF0u; }
+    DateTime UtcNow() override { return DateTime::FromUtc(2001, 1, 1); }
+  } fixed;
+  struct Offline : NetReachability {
+    bool IsReachable() override { return false; }
+  } offline;
+  {
+    NetOverride<NetClock> c(fixed);
+    NetOverride<NetReachability> r(offline);
+    EXPECT_EQ(NetClock::Current().TickCount(), 0xFFFFFFF0u);
+    EXPECT_FALSE(NetReachability::Current().IsReachable());
+  }
+  EXPECT_EQ(&NetClock::Current(), &NetClock::System());
+  EXPECT_EQ(&NetReachability::Current(), &NetReachability::System());
+}
+
+}  // namespace
+}  // namespace tl

@@ -1,0 +1,189 @@
+#include "scene/SceneData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace tl {
+
+namespace {
+
+std::string Compose(const std::string& file, const std::string& cls, const std::string& member,
+                    const std::string& what) {
+  std::string s = file;
+  if (!cls.empty()) {
+    s += ": " + cls;
+    if (!member.empty()) s += "." + member;
+  }
+  return s + ": " + what;
+}
+
+std::string Join(const std::string& path, const std::string& name) {
+  return path.empty() ? name : path + "." + name;
+}
+
+}  // namespace
+
+SceneDataError::SceneDataError(std::string file, std::string className, std::string member,
+                               std::string what)
+    : std::runtime_error(Compose(file, className, member, what)),
+      file_(std::move(file)),
+      className_(std::move(className)),
+      member_(std::move(member)),
+      reason_(std::move(what)) {}
+
+std::string FieldTable::Describe(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::number_float: return "the number " + v.dump();
+    default: return "the number " + v.dump();
+  }
+}
+
+int FieldTable::ReadInt(const Json& v, const std::string& path) {
+  if (v.is_number_integer() || v.is_number_unsigned()) {
+    if (v.is_number_unsigned()) {
+      auto u = v.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+        throw FieldError{path, "integer out of range: " + v.dump()};
+      return static_cast<int>(u);
+    }
+    auto i = v.get<std::int64_t>();
+    if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+      throw FieldError{path, "integer out of range: " + v.dump()};
+    return static_cast<int>(i);
+  }
+  if (v.is_number_float()) {
+    double d = v.get<double>();
+    if (std::isfinite(d) && d == std::floor(d) && d >= std::numeric_limits<int>::min() &&
+        d <= std::numeric_limits<int>::max())
+      return static_cast<int>(d);
+  }
+  throw FieldError{path, "expected an integer, found " + Describe(v)};
+}
+
+FieldTable& FieldTable::Add(std::string name, Setter setter) {
+  fields_.emplace_back(std::move(name), std::move(setter));
+  return *this;
+}
+
+FieldTable& FieldTable::Int(std::string name, int& field) {
+  return Add(std::move(name),
+             [&field](const Json& v, const std::string& path) { field = ReadInt(v, path); });
+}
+
+FieldTable& FieldTable::Float(std::string name, float& field) {
+  return Add(std::move(name), [&field](const Json& v, const std::string& path) {
+    if (!v.is_number()) throw FieldError{path, "expected a number, found " + Describe(v)};
+    double d = v.get<double>();
+    if (!std::isfinite(static_cast<float>(d)))
+      throw FieldError{path, "number out of range: " + v.dump()};
+    field = static_cast<float>(d);
+  });
+}
+
+FieldTable& FieldTable::Bool(std::string name, bool& field) {
+  return Add(std::move(name), [&field](const Json& v, const std::string& path) {
+    if (!v.is_boolean()) throw FieldError{path, "expected true or false, found " + Describe(v)};
+    field = v.get<bool>();
+  });
+}
+
+FieldTable& FieldTable::String(std::string name, std::string& field) {
+  return Add(std::move(name), [&field](const Json& v, const std::string& path) {
+    if (!v.is_string()) throw FieldError{path, "expected a string, found " + Describe(v)};
+    field = v.get<std::string>();
+  });
+}
+
+FieldTable& FieldTable::StringList(std::string name, std::vector<std::string>& field) {
+  return Add(std::move(name), [&field](const Json& v, const std::string& path) {
+    if (!v.is_array()) throw FieldError{path, "expected an array, found " + Describe(v)};
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (!v[i].is_string())
+        throw FieldError{path + "[" + std::to_string(i) + "]",
+                         "expected a string, found " + Describe(v[i])};
+      out.push_back(v[i].get<std::string>());
+    }
+    field = std::move(out);
+  });
+}
+
+FieldTable& FieldTable::IntList(std::string name, std::vector<int>& field) {
+  return Add(std::move(name), [&field](const Json& v, const std::string& path) {
+    if (!v.is_array()) throw FieldError{path, "expected an array, found " + Describe(v)};
+    std::vector<int> out;
+    for (std::size_t i = 0; i < v.size(); ++i)
+      out.push_back(ReadInt(v[i], path + "[" + std::to_string(i) + "]"));
+    field = std::move(out);
+  });
+}
+
+bool FieldTable::Has(const std::string& name) const {
+  return std::any_of(fields_.begin(), fields_.end(), [&](auto& f) { return f.first == name; });
+}
+
+void FieldTable::Apply(const Json& object, const std::string& path) const {
+  if (!object.is_object())
+    throw FieldError{path, "expected an object, found " + Describe(object)};
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    auto f = std::find_if(fields_.begin(), fields_.end(),
+                          [&](auto& field) { return field.first == it.key(); });
+    std::string memberPath = Join(path, it.key());
+    if (f == fields_.end()) throw FieldError{memberPath, "unknown member"};
+    f->second(it.value(), memberPath);
+  }
+}
+
+SceneData SceneData::LoadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SceneDataError(path, "", "", "cannot be read");
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) throw SceneDataError(path, "", "", "cannot be read");
+  return Parse(ss.str(), path);
+}
+
+SceneData SceneData::Parse(const std::string& text, const std::string& fileName) {
+  SceneData d;
+  d.file_ = fileName;
+  try {
+    d.root_ = Json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw SceneDataError(fileName, "", "", std::string("not valid JSON: ") + e.what());
+  }
+  if (!d.root_.is_object())
+    throw SceneDataError(fileName, "", "", "expected a JSON object at the top level");
+  for (auto it = d.root_.begin(); it != d.root_.end(); ++it)
+    if (!it.value().is_object())
+      throw SceneDataError(fileName, it.key(), "",
+                           "expected an object, found " + FieldTable::Describe(it.value()));
+  return d;
+}
+
+bool SceneData::Has(const std::string& className) const { return root_.contains(className); }
+
+void SceneData::Apply(const std::string& className, const FieldTable& table) const {
+  auto it = root_.find(className);
+  if (it == root_.end()) return;
+  try {
+    table.Apply(*it, "");
+  } catch (const FieldTable::FieldError& e) {
+    throw SceneDataError(file_, className, e.path, e.reason);
+  }
+}
+
+void SceneData::CheckClasses(const std::vector<std::string>& known) const {
+  for (auto it = root_.begin(); it != root_.end(); ++it)
+    if (std::find(known.begin(), known.end(), it.key()) == known.end())
+      throw SceneDataError(file_, it.key(), "", "unknown class");
+}
+
+}  // namespace tl

@@ -51,6 +51,18 @@ TEST_F(InputTest, PressAndReleaseWithinOneFrameKeepBothEdgesAndTheSampleOrder) {
   EXPECT_TRUE(Input::BeginFrame().empty());
 }
 
+TEST_F(InputTest, LaterSamplesArriveAfterTheGivenNumberOfFrames) {
+  InputInjector::SetPointerLater({1, 1}, false, 1);
+  InputInjector::SetPointer({1, 1}, true);
+  EXPECT_EQ(Input::BeginFrame().size(), 1u);
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  std::vector<Input::PointerSample> second = Input::BeginFrame();
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_FALSE(second[0].pressed);
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+  EXPECT_TRUE(Input::BeginFrame().empty());
+}
+
 TEST_F(InputTest, KeyTapIsDownForOneFrameThenUp) {
   InputInjector::PressKey(KeyCode::Escape);
   Input::BeginFrame();

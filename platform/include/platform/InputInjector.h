@@ -10,6 +10,9 @@ class InputInjector {
   // Moves the primary pointer and sets its pressed state. Several calls before one frame are
   // delivered in order.
   static void SetPointer(Vector2 screenPos, bool pressed);
+  // The same, delivered framesLater frames after the next one (0: the next one), after
+  // whatever SetPointer queues for that frame.
+  static void SetPointerLater(Vector2 screenPos, bool pressed, int framesLater);
   // A key tap: down in the next frame, up in the one after.
   static void PressKey(KeyCode key);
   // Holding keys for backends with real key events.

@@ -26,6 +26,11 @@ struct Finger {
 struct InputState {
   // Pending, applied at the next frame.
   std::vector<Input::PointerSample> pointerQueue;
+  struct Delayed {
+    Input::PointerSample sample;
+    int frames;
+  };
+  std::vector<Delayed> delayedPointer;  // samples due a number of frames later
   std::vector<KeyEvent> keyQueue;
   std::vector<KeyCode> pendingTaps;  // tapped since the last frame
   std::vector<KeyCode> tapReleases;  // tapped last frame: released in this one
@@ -113,6 +118,15 @@ std::vector<Input::PointerSample> Input::BeginFrame() {
 
   std::vector<PointerSample> samples;
   samples.swap(s.pointerQueue);
+  for (auto it = s.delayedPointer.begin(); it != s.delayedPointer.end();) {
+    if (it->frames <= 0) {
+      samples.push_back(it->sample);
+      it = s.delayedPointer.erase(it);
+    } else {
+      --it->frames;
+      ++it;
+    }
+  }
   for (const PointerSample& p : samples) {
     if (p.pressed && !s.pressed) s.pressedDown = true;
     if (!p.pressed && s.pressed) s.releasedUp = true;
@@ -160,6 +174,14 @@ void Input::Reset() { S() = InputState{}; }
 
 void InputInjector::SetPointer(Vector2 screenPos, bool pressed) {
   S().pointerQueue.push_back({screenPos, pressed});
+}
+
+void InputInjector::SetPointerLater(Vector2 screenPos, bool pressed, int framesLater) {
+  if (framesLater <= 0) {
+    SetPointer(screenPos, pressed);
+    return;
+  }
+  S().delayedPointer.push_back({{screenPos, pressed}, framesLater});
 }
 
 void InputInjector::PressKey(KeyCode key) {

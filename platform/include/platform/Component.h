@@ -1,0 +1,121 @@
+#pragma once
+// A part of a game object. Components are created only through GameObject::AddComponent.
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/Object.h"
+
+namespace tl {
+
+class MonoBehaviour;
+
+namespace detail {
+enum PhaseBits : unsigned {
+  kPhaseUpdate = 1u << 0,
+  kPhaseLateUpdate = 1u << 1,
+  kPhaseFixedUpdate = 1u << 2,
+  kPhaseOnGUI = 1u << 3,
+};
+
+// What the engine needs to know of a component type: how to copy it and which per-frame
+// callbacks it overrides (only those are called every frame).
+struct ComponentTypeInfo {
+  Component* (*clone)(const Component&);  // nullptr when the type cannot be copied
+  unsigned phaseMask;
+};
+
+template <class T, class Fn>
+constexpr bool OverridesCallback(Fn) {
+  // A callback that T inherits unchanged from MonoBehaviour has MonoBehaviour's member type.
+  return !std::is_same_v<Fn, void (MonoBehaviour::*)()>;
+}
+
+template <class T>
+constexpr unsigned PhaseMaskOf() {
+  if constexpr (!std::is_base_of_v<MonoBehaviour, T>) {
+    return 0;
+  } else {
+    unsigned m = 0;
+    // A callback that is not reachable from here (private or overloaded) counts as overridden.
+    if constexpr (requires { &T::Update; }) {
+      if (OverridesCallback<T>(&T::Update)) m |= kPhaseUpdate;
+    } else {
+      m |= kPhaseUpdate;
+    }
+    if constexpr (requires { &T::LateUpdate; }) {
+      if (OverridesCallback<T>(&T::LateUpdate)) m |= kPhaseLateUpdate;
+    } else {
+      m |= kPhaseLateUpdate;
+    }
+    if constexpr (requires { &T::FixedUpdate; }) {
+      if (OverridesCallback<T>(&T::FixedUpdate)) m |= kPhaseFixedUpdate;
+    } else {
+      m |= kPhaseFixedUpdate;
+    }
+    if constexpr (requires { &T::OnGUI; }) {
+      if (OverridesCallback<T>(&T::OnGUI)) m |= kPhaseOnGUI;
+    } else {
+      m |= kPhaseOnGUI;
+    }
+    return m;
+  }
+}
+
+template <class T>
+Component* CloneComponent(const Component& c) {
+  return new T(static_cast<const T&>(c));
+}
+
+template <class T>
+const ComponentTypeInfo& ComponentTypeInfoFor() {
+  static const ComponentTypeInfo info{
+      std::is_copy_constructible_v<T> ? &CloneComponent<T> : nullptr, PhaseMaskOf<T>()};
+  return info;
+}
+}  // namespace detail
+
+class Component : public Object {
+ public:
+  Component();
+  Component(const Component& other);
+  ~Component() override;
+
+  const std::string& name() const override;
+  void set_name(std::string name) override;
+
+  Ref<GameObject> gameObject() const;
+  Ref<Transform> transform() const;
+  // Raw access for hot paths; valid while this component lives.
+  GameObject* gameObjectPtr() const noexcept { return gameObject_; }
+
+  const std::string& tag() const;
+  bool CompareTag(std::string_view tag) const;
+
+  // Shortcuts to the same lookups on the game object.
+  template <class T>
+  Ref<T> GetComponent() const;
+  template <class T>
+  bool TryGetComponent(Ref<T>& out) const;
+  template <class T>
+  std::vector<Ref<T>> GetComponents() const;
+  template <class T>
+  Ref<T> GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<Ref<T>> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  Ref<T> GetComponentInParent(bool includeInactive = false) const;
+  template <class T>
+  std::vector<Ref<T>> GetComponentsInParent(bool includeInactive = false) const;
+
+ private:
+  friend struct detail::EngineAccess;
+  friend class GameObject;
+  GameObject* gameObject_ = nullptr;
+  const detail::ComponentTypeInfo* typeInfo_ = nullptr;
+};
+
+}  // namespace tl
+
+#include "platform/GameObject.h"

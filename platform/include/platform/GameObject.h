@@ -11,6 +11,8 @@
 
 namespace tl {
 
+enum class PrimitiveType;  // platform/Mesh.h
+
 class GameObject final : public Object {
  public:
   // Creates an active object at the origin of the loaded scene (under no parent).
@@ -25,6 +27,8 @@ class GameObject final : public Object {
   // First active object with this name, or a path "a/b/c" from a root.
   static Ref<GameObject> Find(std::string_view name);
   static Ref<GameObject> FindWithTag(std::string_view tag);
+  // An object with a mesh filter, a mesh renderer and a matching collider (platform/Mesh.h).
+  static Ref<GameObject> CreatePrimitive(PrimitiveType type);
 
   ~GameObject() override;
 

@@ -25,6 +25,8 @@
 
 namespace tl {
 
+class Collider;
+
 namespace detail {
 struct BehaviourCore {
   std::int32_t listIndex[4] = {-1, -1, -1, -1};  // slots in the per-frame call lists
@@ -55,6 +57,10 @@ class MonoBehaviour : public Behaviour {
   virtual void OnApplicationQuit() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  // Physics contacts with trigger colliders, delivered in the fixed step to every behaviour of
+  // both objects; `other` is the collider of the other object.
+  virtual void OnTriggerEnter(Ref<Collider> other) {}
+  virtual void OnTriggerExit(Ref<Collider> other) {}
 
   // Starts a task owned by this behaviour; its first step runs inside this call. On an object
   // that is not active in the hierarchy (or a destroyed behaviour, or an invalid task) nothing

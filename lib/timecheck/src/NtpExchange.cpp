@@ -1,0 +1,76 @@
+#include "NtpExchange.h"
+
+#include <exception>
+
+#include "platform/NetClock.h"
+
+namespace tl::ntp {
+
+bool NtpExchange::Begin(const std::array<std::string, 2>& serverList, int timeoutMs) {
+  if (threadRunning.load()) return false;
+  servers = serverList;
+  timeout = timeoutMs;
+  retryCount = 0;
+  ntpDateTime.store(DateTime::kMinUnixMs, std::memory_order_release);
+  ThreadStart();
+  return true;
+}
+
+void NtpExchange::ThreadStart() {
+  threadRunning.store(true);
+  try {
+    auto worker = std::make_unique<Worker>();
+    Worker* w = worker.get();
+    const std::string entry = servers[static_cast<std::size_t>(retryCount)];
+    thread = std::move(worker);
+    w->thread = NetThreads::Current().Start(
+        [entry, w, result = &ntpDateTime] { RunExchange(entry, *w, *result); });
+  } catch (const std::exception&) {
+    // No descriptor or thread to be had: like a socket failure, the limit decides.
+    CloseRequest();
+  }
+}
+
+void NtpExchange::CloseRequest() {
+  if (!thread) return;
+  int expected = Worker::kRunning;
+  thread->phase.compare_exchange_strong(expected, Worker::kStopped, std::memory_order_acq_rel);
+  thread->wake.Signal();
+  if (thread->thread) thread->thread->Join();
+  thread.reset();
+}
+
+void NtpExchange::StartWatch() { watchStart = NetClock::Current().TickCount(); }
+
+NtpExchange::Outcome NtpExchange::Step() {
+  for (;;) {
+    bool timedOut = false;
+    if (threadRunning.load() && !HasResult()) {
+      const std::uint32_t elapsed = NetClock::Current().TickCount() - watchStart;
+      if (static_cast<std::int64_t>(elapsed) <= static_cast<std::int64_t>(timeout)) {
+        return Outcome::Pending;
+      }
+      timedOut = true;
+    }
+    CloseRequest();
+    threadRunning.store(false);
+    // A reply stored while the worker was being stopped still counts.
+    if (timedOut && !HasResult()) {
+      if (retryCount < static_cast<int>(servers.size()) - 1) {
+        ++retryCount;
+        ThreadStart();
+        StartWatch();
+        continue;  // the next server's watch takes its first look at once
+      }
+      return Outcome::Failed;
+    }
+    return Outcome::Succeeded;
+  }
+}
+
+void NtpExchange::Abandon() {
+  CloseRequest();
+  threadRunning.store(false);
+}
+
+}  // namespace tl::ntp

@@ -1,0 +1,98 @@
+#include "NtpWorker.h"
+
+#include <random>
+
+#include "platform/NetAddress.h"
+#include "platform/NetResolver.h"
+#include "platform/NetSockets.h"
+
+namespace tl::ntp {
+namespace {
+
+std::uint32_t ReadBe32(std::span<const std::uint8_t> b, std::size_t at) {
+  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
+         (std::uint32_t{b[at + 2]} << 8) | std::uint32_t{b[at + 3]};
+}
+
+std::uint64_t ReadBe64(std::span<const std::uint8_t> b, std::size_t at) {
+  return (std::uint64_t{ReadBe32(b, at)} << 32) | ReadBe32(b, at + 4);
+}
+
+}  // namespace
+
+std::array<std::uint8_t, kPacketSize> BuildRequest(std::uint64_t nonce) {
+  std::array<std::uint8_t, kPacketSize> req{};
+  req[0] = 0x1B;  // leap indicator 0, version 3, mode 3 (client)
+  for (int i = 0; i < 8; ++i) req[40 + i] = static_cast<std::uint8_t>(nonce >> (56 - 8 * i));
+  return req;
+}
+
+ReplyCheck CheckReply(std::span<const std::uint8_t> reply, std::uint64_t nonce) {
+  if (reply.size() < kPacketSize) return ReplyCheck::Ignore;
+  const int leap = reply[0] >> 6;
+  const int mode = reply[0] & 7;
+  const int stratum = reply[1];
+  if (mode != 4) return ReplyCheck::Ignore;
+  // Anything not answering our own request (a stray or forged datagram) is dropped before its
+  // content is believed, a kiss-o'-death included.
+  if (ReadBe64(reply, 24) != nonce) return ReplyCheck::Ignore;
+  if (stratum == 0) return ReplyCheck::GiveUp;  // kiss-o'-death: the server refuses us
+  if (stratum > 15 || leap == 3) return ReplyCheck::Ignore;  // unsynchronised
+  if (ReadBe64(reply, 40) == 0) return ReplyCheck::Ignore;
+  return ReplyCheck::Accept;
+}
+
+DateTime TransmitTime(std::span<const std::uint8_t> reply) {
+  const std::uint64_t seconds = ReadBe32(reply, 40);
+  const std::uint64_t fraction = ReadBe32(reply, 44);
+  const std::uint64_t ms = seconds * 1000 + ((fraction * 1000) >> 32);
+  return DateTime::FromUnixMilliseconds(static_cast<std::int64_t>(ms) - kEpochOffsetMs);
+}
+
+std::uint64_t RandomNonce() {
+  thread_local std::mt19937_64 gen([] {
+    std::random_device rd;
+    return (std::uint64_t{rd()} << 32) ^ rd();
+  }());
+  std::uint64_t v = 0;
+  while (v == 0) v = gen();
+  return v;
+}
+
+void RunExchange(const std::string& entry, Worker& worker, std::atomic<std::int64_t>& result) {
+  const auto target = NetHostPort::Parse(entry, kDefaultPort);
+  if (!target) return;
+  const std::uint64_t nonce = RandomNonce();
+  const auto request = BuildRequest(nonce);
+
+  const auto addresses = NetResolver::Current().Resolve(target->host, target->port);
+  if (addresses.empty() || worker.wake.IsSignalled()) return;
+
+  // The socket is this thread's alone; it is closed when this function returns.
+  const std::unique_ptr<UdpSocket> socket = NetSockets::Current().OpenUdp();
+  if (!socket || !socket->Connect(addresses.front()) || !socket->Send(request)) return;
+
+  // Room for replies that carry extension fields; only the first 48 bytes are read.
+  std::array<std::uint8_t, 512> buffer{};
+  for (;;) {
+    const NetReceiveResult r = socket->Receive(buffer, &worker.wake);
+    if (r.status != NetReceiveStatus::Received) return;
+    const std::span<const std::uint8_t> reply(buffer.data(), r.size);
+    switch (CheckReply(reply, nonce)) {
+      case ReplyCheck::Ignore:
+        continue;
+      case ReplyCheck::GiveUp:
+        return;
+      case ReplyCheck::Accept: {
+        int expected = Worker::kRunning;
+        if (worker.phase.compare_exchange_strong(expected, Worker::kDone,
+                                                 std::memory_order_acq_rel)) {
+          result.store(TransmitTime(reply).UnixMilliseconds(), std::memory_order_release);
+        }
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace tl::ntp

@@ -1,0 +1,50 @@
+#pragma once
+// The worker side of one SNTP exchange: request, checks on the reply, timestamp decoding.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/DateTime.h"
+#include "platform/NetThreads.h"
+#include "platform/NetWakeEvent.h"
+
+namespace tl::ntp {
+
+inline constexpr std::size_t kPacketSize = 48;
+inline constexpr std::uint16_t kDefaultPort = 123;
+// Milliseconds from 1900-01-01 (the protocol's epoch) to 1970-01-01.
+inline constexpr std::int64_t kEpochOffsetMs = 2208988800000LL;
+
+enum class ReplyCheck { Accept, Ignore, GiveUp };
+
+// The request: mode 3, version 3, and `nonce` as the transmit timestamp (bytes 40-47), which
+// the server copies into its originate timestamp.
+std::array<std::uint8_t, kPacketSize> BuildRequest(std::uint64_t nonce);
+
+// Whether a datagram is a usable answer to the request that carried `nonce`.
+ReplyCheck CheckReply(std::span<const std::uint8_t> reply, std::uint64_t nonce);
+
+// The reply's transmit timestamp (bytes 40-47) as a UTC time, fraction truncated to ms.
+DateTime TransmitTime(std::span<const std::uint8_t> reply);
+
+// A random, non-zero 64-bit value.
+std::uint64_t RandomNonce();
+
+// One worker thread. Its state outlives the thread: the owner stops and joins it before
+// destroying it.
+struct Worker {
+  static constexpr int kRunning = 0, kStopped = 1, kDone = 2;
+  NetWakeEvent wake;
+  // Running until either the owner stops it or the worker claims the right to store a result.
+  std::atomic<int> phase{kRunning};
+  std::unique_ptr<NetThread> thread;
+};
+
+// The worker's body: one exchange with `entry` ("host" or "host:port"); on a good reply stores
+// the time (Unix ms) in `result`, unless stopped first. Every failure ends it quietly.
+void RunExchange(const std::string& entry, Worker& worker, std::atomic<std::int64_t>& result);
+
+}  // namespace tl::ntp

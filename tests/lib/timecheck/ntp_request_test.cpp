@@ -1,0 +1,363 @@
+// The SNTP client against crafted responders on loopback, with a fake tick counter so that no
+// test waits for a time limit in real time.
+#include <gtest/gtest.h>
+
+#include "NtpTestSupport.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/MonoBehaviour.h"
+#include "timecheck/NtpRequest.h"
+
+namespace tl {
+namespace {
+
+using test::Bytes;
+using test::CraftedResponder;
+using test::Reply;
+using test::Script;
+
+struct Host : MonoBehaviour {};
+
+struct Outcome {
+  int successes = 0;
+  int failures = 0;
+  DateTime time;
+  int calls() const { return successes + failures; }
+};
+
+class NtpRequestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Engine::Reset();
+    host = GameObject::Create("ntp")->AddComponent<Host>();
+  }
+  void TearDown() override { Engine::Reset(); }
+
+  TaskHandle Start(NtpRequest& request, int timeout = 3000) {
+    return request.GetNetworkTime(
+        *host,
+        [this](DateTime t) {
+          ++outcome.successes;
+          outcome.time = t;
+        },
+        [this] { ++outcome.failures; }, timeout);
+  }
+  void Frame() { Engine::Instance().Step(1.0 / 60); }
+  // Steps frames (with the fake clock standing still) until `done` holds or ~3 s pass.
+  template <class Pred>
+  bool FramesUntil(Pred done) {
+    for (int i = 0; i < 3000; ++i) {
+      if (done()) return true;
+      Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+  // Lets a worker handle what has arrived; the fake clock does not move, so no limit passes.
+  void Settle() {
+    for (int i = 0; i < 30; ++i) {
+      Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  test::FakeClock clock;
+  NetOverride<NetClock> useClock{clock};
+  Ref<Host> host;
+  Outcome outcome;
+};
+
+Script Answer(std::vector<Reply> replies) {
+  return [replies](std::span<const std::uint8_t> req) {
+    std::vector<Bytes> out;
+    for (const Reply& r : replies) out.push_back(r.Build(req));
+    return out;
+  };
+}
+
+Reply WithFraction(DateTime whole, std::uint32_t fraction) {
+  Reply r = Reply::At(whole);
+  r.fraction = fraction;
+  return r;
+}
+
+TEST_F(NtpRequestTest, DecodesTheTransmitTimestamp) {
+  const DateTime noon = DateTime::FromUtc(2023, 9, 21, 12);
+  struct Case {
+    std::uint32_t fraction;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0x80000000u, "2023-09-21T12:00:00.500Z"},
+      {0xFFFFFFFFu, "2023-09-21T12:00:00.999Z"},
+      {0, "2023-09-21T12:00:00.000Z"},
+      {0x00418937u, "2023-09-21T12:00:00.000Z"},  // just under 1 ms
+      {0x00418938u, "2023-09-21T12:00:00.001Z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    outcome = {};
+    CraftedResponder server(Answer({WithFraction(noon, c.fraction)}));
+    NtpRequest request;
+    request.NTP_SERVER = {server.Entry(), server.Entry()};
+    ASSERT_TRUE(Start(request));
+    ASSERT_TRUE(FramesUntil([&] { return outcome.calls() > 0; }));
+    EXPECT_EQ(outcome.successes, 1);
+    EXPECT_EQ(outcome.time.ToString(), c.expected);
+    EXPECT_EQ(request.NtpDateTime(), outcome.time);
+    EXPECT_FALSE(request.ThreadRunning());
+
+    const Bytes req = server.LastRequest();
+    ASSERT_EQ(req.size(), 48u);
+    EXPECT_EQ(req[0], 0x1B);
+    EXPECT_TRUE(std::all_of(req.begin() + 1, req.begin() + 40, [](auto b) { return b == 0; }));
+    EXPECT_FALSE(std::all_of(req.begin() + 40, req.end(), [](auto b) { return b == 0; }));
+  }
+}
+
+TEST_F(NtpRequestTest, ReplyWithExtraBytesIsAccepted) {
+  Reply r = Reply::At(DateTime::FromUtc(2030, 1, 2, 3, 4, 5, 600));
+  r.size = 68;
+  CraftedResponder server(Answer({r}));
+  NtpRequest request;
+  request.NTP_SERVER = {server.Entry(), server.Entry()};
+  Start(request);
+  ASSERT_TRUE(FramesUntil([&] { return outcome.calls() > 0; }));
+  EXPECT_EQ(outcome.time.ToString(), "2030-01-02T03:04:05.600Z");
+}
+
+struct BadReply {
+  const char* name;
+  std::function<void(Reply&)> spoil;
+};
+
+const std::vector<BadReply>& BadReplies() {
+  static const std::vector<BadReply> cases = {
+      {"wrong origin", [](Reply& r) { r.echoOrigin = false; }},
+      {"client mode", [](Reply& r) { r.mode = 3; }},
+      {"broadcast mode", [](Reply& r) { r.mode = 5; }},
+      {"unsynchronised", [](Reply& r) { r.leap = 3; }},
+      {"stratum 16", [](Reply& r) { r.stratum = 16; }},
+      {"zero transmit", [](Reply& r) { r.seconds = r.fraction = 0; }},
+      {"short packet", [](Reply& r) { r.size = 47; }},
+  };
+  return cases;
+}
+
+TEST_F(NtpRequestTest, BadReplyIsIgnoredAndTheWorkerKeepsWaiting) {
+  const DateTime bogus = DateTime::FromUtc(2001, 1, 1);
+  const DateTime good = DateTime::FromUtc(2023, 9, 21, 12, 0, 0, 250);
+  for (const BadReply& c : BadReplies()) {
+    SCOPED_TRACE(c.name);
+    outcome = {};
+    Reply bad = Reply::At(bogus);
+    c.spoil(bad);
+    CraftedResponder server(Answer({bad, Reply::At(good)}));
+    NtpRequest request;
+    request.NTP_SERVER = {server.Entry(), server.Entry()};
+    Start(request);
+    ASSERT_TRUE(FramesUntil([&] { return outcome.calls() > 0; }));
+    EXPECT_EQ(outcome.successes, 1);
+    EXPECT_EQ(outcome.time, good);
+    EXPECT_EQ(server.Requests(), 1);
+  }
+}
+
+TEST_F(NtpRequestTest, BadRepliesFallThroughToTheSecondServerThenToFailure) {
+  std::vector<BadReply> cases = BadReplies();
+  cases.push_back({"kiss-o'-death", [](Reply& r) {
+                     r.leap = 3;
+                     r.stratum = 0;
+                   }});
+  for (const BadReply& c : cases) {
+    SCOPED_TRACE(c.name);
+    outcome = {};
+    Reply bad = Reply::At(DateTime::FromUtc(2001, 1, 1));
+    c.spoil(bad);
+    CraftedResponder first(Answer({bad})), second(Answer({bad}));
+    NtpRequest request;
+    request.NTP_SERVER = {first.Entry(), second.Entry()};
+    Start(request, 3000);
+    ASSERT_TRUE(FramesUntil([&] { return first.Requests() == 1; }));
+    Settle();
+    EXPECT_EQ(outcome.calls(), 0);
+    EXPECT_EQ(second.Requests(), 0);
+
+    clock.Advance(3001);
+    Frame();
+    EXPECT_EQ(request.RetryCount(), 1);
+    ASSERT_TRUE(FramesUntil([&] { return second.Requests() == 1; }));
+    Settle();
+    EXPECT_EQ(outcome.calls(), 0);
+
+    clock.Advance(3001);
+    Frame();
+    EXPECT_EQ(outcome.failures, 1);
+    EXPECT_EQ(outcome.successes, 0);
+    EXPECT_EQ(request.NtpDateTime(), DateTime::MinValue());
+    EXPECT_FALSE(request.ThreadRunning());
+  }
+}
+
+TEST_F(NtpRequestTest, KissOfDeathAbandonsThatServerEvenIfAGoodReplyFollows) {
+  Reply kod = Reply::At(DateTime::FromUtc(2001, 1, 1));
+  kod.leap = 3;
+  kod.stratum = 0;
+  const DateTime fromFirst = DateTime::FromUtc(2023, 1, 1);
+  const DateTime fromSecond = DateTime::FromUtc(2024, 1, 1);
+  CraftedResponder first(Answer({kod, Reply::At(fromFirst)}));
+  CraftedResponder second(Answer({Reply::At(fromSecond)}));
+  NtpRequest request;
+  request.NTP_SERVER = {first.Entry(), second.Entry()};
+  Start(request);
+  ASSERT_TRUE(FramesUntil([&] { return first.Requests() == 1; }));
+  Settle();
+  EXPECT_EQ(outcome.calls(), 0);
+  clock.Advance(3001);
+  ASSERT_TRUE(FramesUntil([&] { return outcome.calls() > 0; }));
+  EXPECT_EQ(outcome.successes, 1);
+  EXPECT_EQ(outcome.time, fromSecond);
+}
+
+TEST_F(NtpRequestTest, SilentServersFailOnlyAfterBothLimits) {
+  CraftedResponder first, second;  // never answer
+  NtpRequest request;
+  request.NTP_SERVER = {first.Entry(), second.Entry()};
+  const int before = test::OpenDescriptors();
+  Start(request, 1000);
+  ASSERT_TRUE(FramesUntil([&] { return first.Requests() == 1; }));
+
+  clock.Advance(1000);  // exactly the limit: not exceeded yet
+  Frame();
+  EXPECT_EQ(request.RetryCount(), 0);
+  clock.Advance(1);
+  Frame();
+  EXPECT_EQ(request.RetryCount(), 1);
+  EXPECT_TRUE(request.ThreadRunning());
+  ASSERT_TRUE(FramesUntil([&] { return second.Requests() == 1; }));
+
+  clock.Advance(1000);  // the second server has a fresh limit
+  Frame();
+  EXPECT_EQ(outcome.calls(), 0);
+  clock.Advance(1);
+  Frame();
+  EXPECT_EQ(outcome.failures, 1);
+  EXPECT_EQ(outcome.successes, 0);
+  EXPECT_FALSE(request.ThreadRunning());
+  EXPECT_EQ(test::OpenDescriptors(), before);  // both workers' sockets are closed
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(outcome.calls(), 1);
+}
+
+TEST_F(NtpRequestTest, TickCounterWrapIsHarmless) {
+  clock.SetTick(0xFFFFFF00u);
+  CraftedResponder first, second;
+  NtpRequest request;
+  request.NTP_SERVER = {first.Entry(), second.Entry()};
+  Start(request, 1000);
+  clock.Advance(0x100 + 500);  // wrapped, 756 ms elapsed
+  Frame();
+  EXPECT_EQ(request.RetryCount(), 0);
+  clock.Advance(300);
+  Frame();
+  EXPECT_EQ(request.RetryCount(), 1);
+}
+
+TEST_F(NtpRequestTest, UnusableServerEntriesEndInTheTimeLimit) {
+  for (const char* entry : {"127.0.0.1:0", "127.0.0.1:99999", "", "a:b:c"}) {
+    SCOPED_TRACE(entry);
+    outcome = {};
+    NtpRequest request;
+    request.NTP_SERVER = {entry, entry};
+    Start(request, 100);
+    Frame();
+    EXPECT_EQ(outcome.calls(), 0);
+    clock.Advance(101);
+    Frame();
+    clock.Advance(101);
+    Frame();
+    EXPECT_EQ(outcome.failures, 1);
+  }
+}
+
+TEST_F(NtpRequestTest, SecondStartWhileRunningIsRefusedAndChangesNothing) {
+  CraftedResponder first, second;
+  NtpRequest request;
+  request.NTP_SERVER = {first.Entry(), second.Entry()};
+  ASSERT_TRUE(Start(request, 1000));
+  clock.Advance(1001);
+  Frame();
+  ASSERT_EQ(request.RetryCount(), 1);
+  EXPECT_FALSE(Start(request, 50000));
+  EXPECT_EQ(request.Timeout(), 1000);
+  EXPECT_EQ(request.RetryCount(), 1);
+  clock.Advance(1001);
+  Frame();
+  EXPECT_EQ(outcome.failures, 1);
+
+  // Idle again: it can be started anew.
+  first.SetScript(Answer({Reply::At(DateTime::FromUtc(2025, 5, 5))}));
+  ASSERT_TRUE(Start(request, 1000));
+  EXPECT_EQ(request.NtpDateTime(), DateTime::MinValue());
+  ASSERT_TRUE(FramesUntil([&] { return outcome.successes == 1; }));
+  EXPECT_EQ(outcome.time, DateTime::FromUtc(2025, 5, 5));
+}
+
+TEST_F(NtpRequestTest, StoppedWatcherCallsNothingAndReleasesTheWorker) {
+  CraftedResponder silent;
+  NtpRequest request;
+  request.NTP_SERVER = {silent.Entry(), silent.Entry()};
+  const int before = test::OpenDescriptors();
+  for (int i = 0; i < 1000; ++i) {
+    const TaskHandle h = Start(request);
+    ASSERT_TRUE(h);
+    host->StopCoroutine(h);
+    ASSERT_FALSE(request.ThreadRunning());
+  }
+  EXPECT_EQ(test::OpenDescriptors(), before);
+  clock.Advance(10000);
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_EQ(outcome.calls(), 0);
+  EXPECT_EQ(request.NtpDateTime(), DateTime::MinValue());
+}
+
+TEST_F(NtpRequestTest, DestroyingTheOwnerOrTheRequestMidwayIsSafe) {
+  CraftedResponder silent;
+  const int before = test::OpenDescriptors();
+  {
+    NtpRequest request;
+    request.NTP_SERVER = {silent.Entry(), silent.Entry()};
+    Start(request);
+    Object::DestroyImmediate(host->gameObject());
+    EXPECT_FALSE(request.ThreadRunning());
+  }
+  host = GameObject::Create("again")->AddComponent<Host>();
+  {
+    // The request object goes away; its watcher carries on and still reports.
+    auto request = std::make_unique<NtpRequest>();
+    request->NTP_SERVER = {silent.Entry(), silent.Entry()};
+    Start(*request, 10);
+    request.reset();
+    clock.Advance(11);
+    Frame();
+    clock.Advance(11);
+    Frame();
+    EXPECT_EQ(outcome.failures, 1);
+  }
+  EXPECT_EQ(test::OpenDescriptors(), before);
+}
+
+TEST_F(NtpRequestTest, InactiveOwnerGetsNoTaskAndTheRequestStaysIdle) {
+  CraftedResponder silent;
+  NtpRequest request;
+  request.NTP_SERVER = {silent.Entry(), silent.Entry()};
+  LogCapture log;
+  host->gameObject()->SetActive(false);
+  EXPECT_FALSE(Start(request));
+  EXPECT_FALSE(request.ThreadRunning());
+  host->gameObject()->SetActive(true);
+  EXPECT_TRUE(Start(request));
+}
+
+}  // namespace
+}  // namespace tl

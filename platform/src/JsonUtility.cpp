@@ -49,6 +49,9 @@ double FloatToJsonNumber(float f) {
   auto r = std::to_chars(buf, buf + sizeof buf, f);
   double d = 0;
   std::from_chars(buf, r.ptr, d);
+  // A reader goes decimal -> double -> float; for a handful of values that double rounding
+  // lands on the neighbouring float. Those are written with the float's exact double value.
+  if (static_cast<float>(d) != f) d = static_cast<double>(f);
   return d;
 }
 

@@ -111,9 +111,12 @@ TEST(JsonUtilityTest, FloatsUseTheShortestRoundTripForm) {
                  Case{3.4028235e38f, "3.4028235e+38"}}) {
     EXPECT_EQ(JsonUtility::ToJson(F{c.f}), std::string("{\"f\":") + c.text + "}");
   }
-  // Every written float reads back as the same bits (a spread over the whole range).
-  for (std::uint32_t bits = 0; bits < 0x7F800000u; bits += 0x00012345u) {
-    float f = std::bit_cast<float>(bits);
+  // Every written float reads back as the same bits: a spread over the whole range, and the one
+  // float whose shortest form reads back as its neighbour when parsed through a double.
+  std::vector<float> floats{7.038531e-26f};
+  for (std::uint32_t bits = 0; bits < 0x7F800000u; bits += 0x00012345u)
+    floats.push_back(std::bit_cast<float>(bits));
+  for (float f : floats) {
     for (float v : {f, -f}) {
       F back = JsonUtility::FromJson<F>(JsonUtility::ToJson(F{v}));
       ASSERT_EQ(std::bit_cast<std::uint32_t>(back.f), std::bit_cast<std::uint32_t>(v)) << v;

@@ -4,6 +4,7 @@
 
 #include "platform/Quaternion.h"
 #include "platform/Random.h"
+#include "platform/Transform.h"
 
 namespace tl {
 
@@ -55,6 +56,10 @@ Vector3 Vector3Extensions::RandomInsideCone(Vector3 v, Vector3 up, Vector3 forwa
   Quaternion a = Quaternion::AngleAxis(Random::Range(0.0f, 360.0f), forward);
   Quaternion b = Quaternion::AngleAxis(Random::Range(0.0f, conicAngle), up);
   return (a * b) * v;
+}
+
+Vector3 Vector3Extensions::RandomInsideCone(Vector3 v, const Ref<Transform>& t, float conicAngle) {
+  return RandomInsideCone(v, t->up(), t->forward(), conicAngle);
 }
 
 Vector3 Vector3Extensions::Round(Vector3 a, Vector3 b) {

@@ -2,10 +2,13 @@
 // Pure operations on 3D vectors: component edits, measures, near checks, rotations about one
 // axis, signed angles in the ground plane (XZ), random directions in a cone, rounding and NaN
 // repair. Angles are in degrees unless the name says Rad.
+#include "platform/Ref.h"
 #include "platform/Vector2.h"
 #include "platform/Vector3.h"
 
 namespace tl {
+
+class Transform;
 
 class Vector3Extensions {
  public:
@@ -69,6 +72,8 @@ class Vector3Extensions {
   // v tilted about `up` by an angle in [0, conicAngle], then spun about `forward` by an angle
   // in [0, 360]; both drawn with the engine's global generator.
   static Vector3 RandomInsideCone(Vector3 v, Vector3 up, Vector3 forward, float conicAngle);
+  // The same with the transform's up and forward.
+  static Vector3 RandomInsideCone(Vector3 v, const Ref<Transform>& t, float conicAngle);
 
   // Each component of a + b rounded to the nearest whole number, halves to even.
   static Vector3 Round(Vector3 a, Vector3 b);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/EventSystem.h"
 #include "platform/InputInjector.h"
 
 namespace tl {
@@ -173,10 +174,12 @@ std::vector<Input::PointerSample> Input::BeginFrame() {
 void Input::Reset() { S() = InputState{}; }
 
 void InputInjector::SetPointer(Vector2 screenPos, bool pressed) {
+  EventSystem::EnsureInstalled();
   S().pointerQueue.push_back({screenPos, pressed});
 }
 
 void InputInjector::SetPointerLater(Vector2 screenPos, bool pressed, int framesLater) {
+  EventSystem::EnsureInstalled();
   if (framesLater <= 0) {
     SetPointer(screenPos, pressed);
     return;
@@ -185,14 +188,22 @@ void InputInjector::SetPointerLater(Vector2 screenPos, bool pressed, int framesL
 }
 
 void InputInjector::PressKey(KeyCode key) {
+  EventSystem::EnsureInstalled();
   S().keyQueue.push_back({key, true});
   S().pendingTaps.push_back(key);
 }
 
-void InputInjector::KeyDown(KeyCode key) { S().keyQueue.push_back({key, true}); }
-void InputInjector::KeyUp(KeyCode key) { S().keyQueue.push_back({key, false}); }
+void InputInjector::KeyDown(KeyCode key) {
+  EventSystem::EnsureInstalled();
+  S().keyQueue.push_back({key, true});
+}
+void InputInjector::KeyUp(KeyCode key) {
+  EventSystem::EnsureInstalled();
+  S().keyQueue.push_back({key, false});
+}
 
 void InputInjector::SetTouch(int fingerId, Vector2 screenPos, bool pressed) {
+  EventSystem::EnsureInstalled();
   if (fingerId <= 0) {
     SetPointer(screenPos, pressed);
     return;

@@ -1,0 +1,91 @@
+#include "platform/ScrollRect.h"
+
+#include "platform/RectTransform.h"
+
+namespace tl {
+
+Rect ScrollRect::viewRect() const {
+  if (viewport) return viewport->screenRect();
+  Ref<RectTransform> own = GetComponent<RectTransform>();
+  return own ? own->screenRect() : Rect();
+}
+
+Vector2 ScrollRect::normalizedPosition() const {
+  if (!content) return Vector2::zero();
+  Rect c = content->screenRect(), v = viewRect();
+  Vector2 out;
+  float hx = c.width - v.width, hy = c.height - v.height;
+  out.x = hx > 0.0f ? Mathf::Clamp01((v.x - c.x) / hx) : 0.0f;
+  out.y = hy > 0.0f ? Mathf::Clamp01((v.y - c.y) / hy) : 0.0f;
+  return out;
+}
+
+void ScrollRect::set_normalizedPosition(Vector2 n) {
+  if (!content) return;
+  Rect c = content->screenRect(), v = viewRect();
+  Vector2 delta;
+  float hx = c.width - v.width, hy = c.height - v.height;
+  if (hx > 0.0f) delta.x = (v.x - Mathf::Clamp01(n.x) * hx) - c.x;
+  if (hy > 0.0f) delta.y = (v.y - Mathf::Clamp01(n.y) * hy) - c.y;
+  Vector2 before = normalizedPosition();
+  MoveContentBy(delta);
+  if (normalizedPosition() != before) onValueChanged.Invoke(normalizedPosition());
+}
+
+void ScrollRect::set_horizontalNormalizedPosition(float v) {
+  set_normalizedPosition({v, normalizedPosition().y});
+}
+void ScrollRect::set_verticalNormalizedPosition(float v) {
+  set_normalizedPosition({normalizedPosition().x, v});
+}
+
+void ScrollRect::MoveContentBy(Vector2 screenDelta) {
+  if (!content) return;
+  Vector2 scale = content->ResolveFrame().scale;
+  if (scale.x != 0.0f) content->anchoredPosition.x += screenDelta.x / scale.x;
+  if (scale.y != 0.0f) content->anchoredPosition.y += screenDelta.y / scale.y;
+}
+
+void ScrollRect::Clamp() {
+  if (!content || movementType == MovementType::Unrestricted) return;
+  Rect c = content->screenRect(), v = viewRect();
+  Vector2 delta;
+  // Larger content must cover the view; smaller content sits at the view's top-left.
+  if (c.width > v.width) {
+    if (c.xMin() > v.xMin()) delta.x = v.xMin() - c.xMin();
+    else if (c.xMax() < v.xMax()) delta.x = v.xMax() - c.xMax();
+  } else {
+    delta.x = v.xMin() - c.xMin();
+  }
+  if (c.height > v.height) {
+    if (c.yMin() > v.yMin()) delta.y = v.yMin() - c.yMin();
+    else if (c.yMax() < v.yMax()) delta.y = v.yMax() - c.yMax();
+  } else {
+    delta.y = v.yMax() - c.yMax();
+  }
+  MoveContentBy(delta);
+}
+
+void ScrollRect::OnBeginDrag(PointerEventData& e) {
+  if (e.button != PointerEventData::InputButton::Left || !isActiveAndEnabled()) return;
+  dragging_ = true;
+  lastPointer_ = e.position;
+}
+
+void ScrollRect::OnDrag(PointerEventData& e) {
+  if (!dragging_ || !isActiveAndEnabled()) return;
+  Vector2 d = e.position - lastPointer_;
+  lastPointer_ = e.position;
+  if (!horizontal) d.x = 0.0f;
+  if (!vertical) d.y = 0.0f;
+  Vector2 before = normalizedPosition();
+  Vector2 beforePos = content ? content->anchoredPosition : Vector2::zero();
+  MoveContentBy(d);
+  Clamp();
+  if (content && (content->anchoredPosition != beforePos || normalizedPosition() != before))
+    onValueChanged.Invoke(normalizedPosition());
+}
+
+void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
+
+}  // namespace tl

@@ -1,0 +1,120 @@
+#include "platform/UI.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/Screen.h"
+#include "platform/Transform.h"
+
+namespace tl {
+namespace {
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  float x0 = Mathf::Max(a.xMin(), b.xMin()), y0 = Mathf::Max(a.yMin(), b.yMin());
+  float x1 = Mathf::Min(a.xMax(), b.xMax()), y1 = Mathf::Min(a.yMax(), b.yMax());
+  if (x1 < x0) x1 = x0;
+  if (y1 < y0) y1 = y0;
+  return Rect::MinMaxRect(x0, y0, x1, y1);
+}
+
+struct Walker {
+  std::unordered_set<const GameObject*> clippers;  // viewports of live scroll rects
+  std::vector<UI::DrawItem>* out;
+  int order;
+
+  void Visit(const Transform* t, Rect clip) {
+    const GameObject* go = t->gameObjectPtr();
+    if (!go->activeSelf()) return;
+    // A nested canvas that is switched off hides its whole tree.
+    if (Ref<Canvas> c = go->GetComponent<Canvas>(); c && !c->enabled()) return;
+    if (clippers.count(go)) {
+      if (Ref<RectTransform> rt = go->GetComponent<RectTransform>()) clip = Intersect(clip, rt->screenRect());
+    }
+    for (const Ref<Graphic>& g : go->GetComponents<Graphic>()) {
+      if (!g->isActiveAndEnabled()) continue;
+      out->push_back(UI::DrawItem{g, g->screenRect(), clip, order});
+    }
+    for (const Transform* child : t->children()) Visit(child, clip);
+  }
+};
+
+}  // namespace
+
+std::vector<UI::DrawItem> UI::CollectGraphics() {
+  std::vector<Ref<Canvas>> roots;
+  for (const Ref<Canvas>& c : Object::FindObjectsOfType<Canvas>())
+    if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+  std::stable_sort(roots.begin(), roots.end(), [](const Ref<Canvas>& a, const Ref<Canvas>& b) {
+    return a->sortingOrder < b->sortingOrder;
+  });
+
+  Walker w;
+  for (const Ref<ScrollRect>& s : Object::FindObjectsOfType<ScrollRect>()) {
+    if (!s->isActiveAndEnabled()) continue;
+    w.clippers.insert(s->viewport ? s->viewport->gameObjectPtr() : s->gameObjectPtr());
+  }
+  std::vector<DrawItem> items;
+  w.out = &items;
+  Rect screen(0.0f, 0.0f, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+  for (const Ref<Canvas>& c : roots) {
+    w.order = c->sortingOrder;
+    w.Visit(c->gameObjectPtr()->transformPtr(), screen);
+  }
+  return items;
+}
+
+Ref<Graphic> UI::HitTest(Vector2 p) {
+  UpdateLayout();
+  std::vector<DrawItem> items = CollectGraphics();
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if (!it->graphic->raycastTarget) continue;
+    if (it->clipRect.Contains(p) && it->screenRect.Contains(p)) return it->graphic;
+  }
+  return {};
+}
+
+void UI::UpdateLayout() {
+  std::vector<Ref<GridLayoutGroup>> grids = Object::FindObjectsOfType<GridLayoutGroup>();
+  auto depth = [](const Ref<GridLayoutGroup>& g) {
+    int d = 0;
+    for (const Transform* t = g->gameObjectPtr()->transformPtr(); t; t = t->parentPtr()) ++d;
+    return d;
+  };
+  std::stable_sort(grids.begin(), grids.end(),
+                   [&](const auto& a, const auto& b) { return depth(a) < depth(b); });
+  for (const Ref<GridLayoutGroup>& g : grids)
+    if (g->isActiveAndEnabled()) g->SetLayout();
+}
+
+Ref<Canvas> UI::CreateCanvas(std::string name, Vector2 referenceResolution, float match,
+                             int sortingOrder) {
+  Ref<GameObject> go = GameObject::Create(std::move(name));
+  go->AddComponent<RectTransform>();
+  Ref<Canvas> canvas = go->AddComponent<Canvas>();
+  canvas->sortingOrder = sortingOrder;
+  Ref<CanvasScaler> scaler = go->AddComponent<CanvasScaler>();
+  scaler->referenceResolution = referenceResolution;
+  scaler->matchWidthOrHeight = match;
+  return canvas;
+}
+
+Ref<RectTransform> UI::CreateRect(std::string name, const Ref<Transform>& parent) {
+  Ref<GameObject> go = GameObject::Create(std::move(name));
+  if (parent) go->transform()->SetParent(parent, false);
+  return go->AddComponent<RectTransform>();
+}
+
+Ref<Button> UI::CreateButton(std::string name, const Ref<Transform>& parent, std::string label) {
+  Ref<Image> image = Create<Image>(std::move(name), parent);
+  Ref<Button> button = image->gameObject()->AddComponent<Button>();
+  button->targetGraphic = image;
+  Ref<Text> text = Create<Text>("Text", image->transform());
+  text->rectTransform()->StretchToParent();
+  text->text = std::move(label);
+  text->alignment = TextAnchor::MiddleCenter;
+  text->color = Color::black();
+  text->raycastTarget = false;
+  return button;
+}
+
+}  // namespace tl

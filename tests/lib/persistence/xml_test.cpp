@@ -117,6 +117,16 @@ TEST(DataContractXml, ReadsHandWrittenDocuments) {
   EXPECT_FALSE(r->title.has_value());
 }
 
+TEST(DataContractXml, RoundTripsInfiniteFloat) {
+  InfiniteFloat big = InfiniteFloat::CreateInstance(1.25f, 303);
+  std::string xml = StringExtensions::DataToXML(big);
+  EXPECT_EQ(xml, "<InfiniteFloat><value>1.25</value><index>303</index></InfiniteFloat>");
+  EXPECT_EQ(StringExtensions::XMLToData<InfiniteFloat>(xml), big);
+  InfiniteFloat odd = InfiniteFloat::CreateInstance(-3.3333333f, 9);
+  EXPECT_EQ(StringExtensions::XMLToData<InfiniteFloat>(StringExtensions::DataToXML(odd)), odd);
+  EXPECT_FALSE(StringExtensions::XMLToData<InfiniteFloat>(StringExtensions::DataToXML(Other{1})));
+}
+
 TEST(DataContractXml, AnotherRecordTypeGivesNone) {
   std::string xml = StringExtensions::DataToXML(Other{4});
   EXPECT_FALSE(StringExtensions::XMLToData<SaveRecord>(xml).has_value());

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "persistence/DataContractInfiniteFloat.h"
 #include "persistence/DataContractXml.h"
 #include "platform/Color.h"
 

@@ -1,0 +1,320 @@
+#include "platform/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/Time.h"
+
+namespace tl {
+namespace {
+
+struct AnimatorWorld {
+  std::vector<Animator*> live;
+  int systemId = -1;
+  std::uint64_t generation = 0;
+  bool resetHooked = false;
+};
+
+AnimatorWorld& World() {
+  static AnimatorWorld w;
+  return w;
+}
+
+void AdvanceAll() {
+  auto& w = World();
+  float dt = Time::deltaTime();
+  // Copy: an event handler may enable or disable animators.
+  std::vector<Ref<Animator>> live(w.live.begin(), w.live.end());
+  for (auto& a : live) {
+    if (!a) continue;
+    try {
+      a->Advance(dt * a->speed);
+    } catch (const std::exception& e) {
+      Debug::LogError(a->TypeName() + ".Advance: " + e.what());
+    }
+  }
+}
+
+void EnsureSystem() {
+  auto& w = World();
+  if (!w.resetHooked) {
+    w.resetHooked = true;
+    Engine::AddResetListener([] {
+      World().live.clear();
+      World().systemId = -1;
+    });
+  }
+  Engine& engine = Engine::Instance();
+  if (w.systemId < 0 || w.generation != engine.generation()) {
+    w.generation = engine.generation();
+    w.systemId = engine.AddSystem(EnginePhase::AfterUpdate, "Animators", AdvanceAll, 50);
+  }
+}
+
+}  // namespace
+
+bool AnimatorStateInfo::IsName(std::string_view name) const {
+  return Animator::StringToHash(name) == shortNameHash;
+}
+
+AnimatorState& AnimatorController::AddState(std::string_view name, float lengthSeconds, bool loop) {
+  AnimatorState s;
+  s.name = std::string(name);
+  s.hash = Animator::StringToHash(name);
+  s.length = lengthSeconds > 0.0f ? lengthSeconds : 1.0f;
+  s.loop = loop;
+  states_.push_back(std::move(s));
+  if (states_.size() == 1) defaultHash_ = states_.front().hash;
+  return states_.back();
+}
+
+const AnimatorState* AnimatorController::FindState(int hash) const {
+  for (auto& s : states_)
+    if (s.hash == hash) return &s;
+  return nullptr;
+}
+AnimatorState* AnimatorController::FindState(int hash) {
+  for (auto& s : states_)
+    if (s.hash == hash) return &s;
+  return nullptr;
+}
+void AnimatorController::SetDefaultState(std::string_view name) {
+  defaultHash_ = Animator::StringToHash(name);
+}
+
+// FNV-1a, folded to a signed 32-bit value.
+int Animator::StringToHash(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : name) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return static_cast<int>(h);
+}
+
+Animator::Animator() = default;
+
+Animator::Animator(const Animator& other)
+    : MonoBehaviour(other), speed(other.speed), controller_(other.controller_),
+      params_(other.params_) {
+  states_ = other.states_;
+  for (auto& s : states_)
+    for (auto& b : s.behaviours)
+      if (b) b = b->Clone();
+}
+
+Animator::~Animator() { std::erase(World().live, this); }
+
+void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
+  controller_ = std::move(controller);
+  states_.clear();
+  if (controller_) {
+    states_ = controller_->states();
+    for (auto& s : states_)
+      for (auto& b : s.behaviours)
+        if (b) b = b->Clone();
+  }
+  current_ = {};
+  next_ = {};
+  inTransition_ = false;
+  started_ = false;
+  EnsureStarted();
+}
+
+AnimatorState* Animator::LocalState(int hash) {
+  for (auto& s : states_)
+    if (s.hash == hash) return &s;
+  return nullptr;
+}
+
+void Animator::EnsureStarted() {
+  if (started_ || !controller_) return;
+  started_ = true;
+  if (auto* s = LocalState(controller_->defaultStateHash())) Enter(current_, s, 0.0f);
+}
+
+void Animator::OnEnable() {
+  EnsureSystem();
+  auto& live = World().live;
+  if (std::find(live.begin(), live.end(), this) == live.end()) live.push_back(this);
+  EnsureStarted();
+}
+
+void Animator::OnDisable() { std::erase(World().live, this); }
+
+AnimatorStateInfo Animator::InfoOf(const Playing& p) const {
+  AnimatorStateInfo info;
+  if (!p.state) return info;
+  info.shortNameHash = p.state->hash;
+  info.fullPathHash = StringToHash("Base Layer." + p.state->name);
+  info.length = p.state->length;
+  info.loop = p.state->loop;
+  float n = p.time / p.state->length;
+  info.normalizedTime = p.state->loop ? n : std::min(n, 1.0f);
+  return info;
+}
+
+void Animator::Enter(Playing& p, const AnimatorState* state, float time) {
+  p.state = state;
+  p.time = time;
+  AnimatorStateInfo info = InfoOf(p);
+  for (auto& b : state->behaviours)
+    if (b) b->OnStateEnter(*this, info, 0);
+}
+
+void Animator::CrossFadeInFixedTime(int stateHash, float durationSeconds, int layer,
+                                    float fixedTimeOffset) {
+  EnsureStarted();
+  AnimatorState* target = LocalState(stateHash);
+  if (!target) {
+    Debug::LogWarning("Animator.CrossFadeInFixedTime: State could not be found");
+    return;
+  }
+  if (durationSeconds <= 0.0f || !current_.state) {
+    // Switch at once: the state being left (and a pending target) exit first.
+    if (inTransition_ && next_.state) {
+      AnimatorStateInfo ni = InfoOf(next_);
+      for (auto& b : next_.state->behaviours)
+        if (b) b->OnStateExit(*this, ni, 0);
+    }
+    if (current_.state) {
+      AnimatorStateInfo ci = InfoOf(current_);
+      for (auto& b : current_.state->behaviours)
+        if (b) b->OnStateExit(*this, ci, 0);
+    }
+    inTransition_ = false;
+    next_ = {};
+    Enter(current_, target, std::max(0.0f, fixedTimeOffset));
+    return;
+  }
+  if (inTransition_ && next_.state) {
+    // A new cross-fade interrupts the running one: its target becomes the state being left.
+    AnimatorStateInfo ci = InfoOf(current_);
+    for (auto& b : current_.state->behaviours)
+      if (b) b->OnStateExit(*this, ci, 0);
+    current_ = next_;
+  }
+  inTransition_ = true;
+  transitionDuration_ = durationSeconds;
+  transitionElapsed_ = 0.0f;
+  Enter(next_, target, std::max(0.0f, fixedTimeOffset));
+}
+
+void Animator::CrossFadeInFixedTime(std::string_view stateName, float durationSeconds, int layer) {
+  CrossFadeInFixedTime(StringToHash(stateName), durationSeconds, layer);
+}
+
+void Animator::CrossFade(int stateHash, float normalizedDuration, int layer) {
+  const AnimatorState* s = LocalState(stateHash);
+  float len = s ? s->length : 1.0f;
+  CrossFadeInFixedTime(stateHash, normalizedDuration * len, layer);
+}
+
+void Animator::Play(int stateHash, int layer, float normalizedTime) {
+  const AnimatorState* s = LocalState(stateHash);
+  float len = s ? s->length : 1.0f;
+  CrossFadeInFixedTime(stateHash, 0.0f, layer, normalizedTime * len);
+}
+
+void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
+  Play(StringToHash(stateName), layer, normalizedTime);
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int) const { return InfoOf(current_); }
+AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int) const {
+  return inTransition_ ? InfoOf(next_) : AnimatorStateInfo{};
+}
+bool Animator::IsInTransition(int) const { return inTransition_; }
+bool Animator::HasState(int, int stateHash) const {
+  return std::any_of(states_.begin(), states_.end(), [&](auto& s) { return s.hash == stateHash; });
+}
+
+void Animator::FireEvents(const AnimatorState& s, float fromNorm, float toNorm) {
+  if (s.events.empty() || toNorm <= fromNorm) return;
+  auto go = gameObject();
+  if (!go) return;
+  auto handlers = go->GetComponents<MonoBehaviour>();
+  // Events at normalised time e fire when the state's time passes e + k for loop count k.
+  float loopStart = std::floor(fromNorm);
+  for (float base = loopStart; base < toNorm; base += 1.0f) {
+    for (auto& e : s.events) {
+      float at = base + e.time;
+      if (at < fromNorm || at >= toNorm) continue;
+      if (!s.loop && base > 0.0f) continue;
+      bool handled = false;
+      for (auto& h : handlers) {
+        if (!h) continue;
+        if (auto* r = dynamic_cast<IAnimationEventHandler*>(h.Get())) {
+          try {
+            handled |= r->OnAnimationEvent(e);
+          } catch (const std::exception& ex) {
+            Debug::LogError(h->TypeName() + "." + e.functionName + ": " + ex.what());
+            handled = true;
+          }
+        }
+      }
+      if (!handled)
+        Debug::LogWarning("AnimationEvent '" + e.functionName + "' has no receiver on " + go->name());
+    }
+    if (!s.loop) break;
+  }
+}
+
+void Animator::Tick(Playing& p, float dt, bool fireEvents) {
+  if (!p.state || dt <= 0.0f) return;
+  float before = p.time / p.state->length;
+  p.time += dt;
+  float after = p.time / p.state->length;
+  if (!p.state->loop) {
+    before = std::min(before, 1.0f);
+    after = std::min(after, 1.0f + 1e-6f);
+  }
+  if (fireEvents) FireEvents(*p.state, before, after);
+}
+
+void Animator::Advance(float deltaSeconds) {
+  EnsureStarted();
+  if (!current_.state) return;
+  const AnimatorState* cur = current_.state;
+  Tick(current_, deltaSeconds, !inTransition_);
+  if (inTransition_) {
+    Tick(next_, deltaSeconds, true);
+    transitionElapsed_ += deltaSeconds;
+    if (transitionElapsed_ >= transitionDuration_) {
+      AnimatorStateInfo ci = InfoOf(current_);
+      for (auto& b : cur->behaviours)
+        if (b) b->OnStateExit(*this, ci, 0);
+      current_ = next_;
+      next_ = {};
+      inTransition_ = false;
+    }
+  }
+  if (current_.state) {
+    AnimatorStateInfo info = InfoOf(current_);
+    for (auto& b : current_.state->behaviours)
+      if (b) b->OnStateUpdate(*this, info, 0);
+  }
+}
+
+void Animator::SetInteger(int hash, int value) { params_[hash] = value; }
+int Animator::GetInteger(int hash) const {
+  auto it = params_.find(hash);
+  return it != params_.end() && std::holds_alternative<int>(it->second) ? std::get<int>(it->second) : 0;
+}
+void Animator::SetFloat(int hash, float value) { params_[hash] = value; }
+float Animator::GetFloat(int hash) const {
+  auto it = params_.find(hash);
+  return it != params_.end() && std::holds_alternative<float>(it->second) ? std::get<float>(it->second)
+                                                                          : 0.0f;
+}
+void Animator::SetBool(int hash, bool value) { params_[hash] = value; }
+bool Animator::GetBool(int hash) const {
+  auto it = params_.find(hash);
+  return it != params_.end() && std::holds_alternative<bool>(it->second) && std::get<bool>(it->second);
+}
+void Animator::SetTrigger(int hash) { params_[hash] = true; }
+void Animator::ResetTrigger(int hash) { params_[hash] = false; }
+bool Animator::GetTrigger(int hash) const { return GetBool(hash); }
+
+}  // namespace tl

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "platform/Animator.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/HeadlessBackend.h"
+#include "platform/Time.h"
+
+namespace tl {
+namespace {
+
+struct EventSink : MonoBehaviour, IAnimationEventHandler {
+  std::vector<std::string> seen;
+  bool OnAnimationEvent(const AnimationEvent& e) override {
+    if (e.functionName != "PlaySE") return false;
+    seen.push_back(e.stringParameter + ":" + std::to_string(e.intParameter));
+    return true;
+  }
+};
+
+struct CountingBehaviour : StateMachineBehaviour {
+  int enters = 0, exits = 0;
+  void OnStateEnter(Animator&, const AnimatorStateInfo&, int) override { ++enters; }
+  void OnStateExit(Animator&, const AnimatorStateInfo&, int) override { ++exits; }
+  std::shared_ptr<StateMachineBehaviour> Clone() const override {
+    return std::make_shared<CountingBehaviour>(*this);
+  }
+};
+
+class AnimatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Engine::Reset();
+    controller = std::make_shared<AnimatorController>("unit");
+    controller->AddState("Idle", 1.0f, true);
+    auto& run = controller->AddState("Run", 0.5f, true);
+    run.events.push_back({"PlaySE", 0.5f, "step", 1, 0.0f});
+    auto& death = controller->AddState("Death", 1.0f, false);
+    death.behaviours.push_back(std::make_shared<CountingBehaviour>());
+  }
+  void TearDown() override { Engine::Reset(); }
+  std::shared_ptr<AnimatorController> controller;
+  HeadlessBackend backend{0.1};
+};
+
+TEST_F(AnimatorTest, CrossFadeInFixedTimeSwitchesAfterTheDuration) {
+  auto go = GameObject::Create("unit");
+  auto anim = go->AddComponent<Animator>();
+  anim->SetController(controller);
+  EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+  anim->CrossFadeInFixedTime(Animator::StringToHash("Run"), 0.25f);
+  EXPECT_TRUE(anim->IsInTransition(0));
+  EXPECT_TRUE(anim->GetNextAnimatorStateInfo(0).IsName("Run"));
+  backend.StepFrames(2);
+  EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+  backend.Step();
+  EXPECT_FALSE(anim->IsInTransition(0));
+  EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Run"));
+  // Zero duration switches inside the call.
+  anim->CrossFadeInFixedTime(Animator::StringToHash("Idle"), 0.0f);
+  EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+}
+
+TEST_F(AnimatorTest, UnknownStateIsAWarningAndChangesNothing) {
+  auto go = GameObject::Create("unit");
+  auto anim = go->AddComponent<Animator>();
+  anim->SetController(controller);
+  LogCapture log;
+  anim->CrossFadeInFixedTime(Animator::StringToHash("Nope"), 0.0f);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+  EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+}
+
+TEST_F(AnimatorTest, EventsReachHandlersByNameOncePerLoop) {
+  auto go = GameObject::Create("unit");
+  auto sink = go->AddComponent<EventSink>();
+  auto anim = go->AddComponent<Animator>();
+  anim->SetController(controller);
+  anim->Play(Animator::StringToHash("Run"));
+  backend.StepFrames(10);  // 1 s of a 0.5 s looping state: two loops, two events
+  EXPECT_EQ(sink->seen, (std::vector<std::string>{"step:1", "step:1"}));
+}
+
+TEST_F(AnimatorTest, BehavioursAreNotifiedAndClonesGetTheirOwn) {
+  auto go = GameObject::Create("unit");
+  auto anim = go->AddComponent<Animator>();
+  anim->SetController(controller);
+  auto copy = Object::Instantiate(go);
+  auto copyAnim = copy->GetComponent<Animator>();
+  anim->Play(Animator::StringToHash("Death"));
+  anim->Play(Animator::StringToHash("Idle"));
+  auto b = anim->GetBehaviour<CountingBehaviour>();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->enters, 1);
+  EXPECT_EQ(b->exits, 1);
+  EXPECT_EQ(copyAnim->GetBehaviour<CountingBehaviour>()->enters, 0);
+  EXPECT_NE(copyAnim->GetBehaviour<CountingBehaviour>(), b);
+}
+
+TEST_F(AnimatorTest, NonLoopingStateHoldsAtTheEnd) {
+  auto go = GameObject::Create("unit");
+  auto anim = go->AddComponent<Animator>();
+  anim->SetController(controller);
+  anim->Play(Animator::StringToHash("Death"));
+  backend.StepFrames(25);
+  EXPECT_FLOAT_EQ(anim->GetCurrentAnimatorStateInfo(0).normalizedTime, 1.0f);
+  anim->SetInteger("n", 3);
+  anim->SetTrigger("go");
+  EXPECT_EQ(anim->GetInteger(Animator::StringToHash("n")), 3);
+  EXPECT_TRUE(anim->GetTrigger(Animator::StringToHash("go")));
+}
+
+}  // namespace
+}  // namespace tl

@@ -143,7 +143,7 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool persistent_ = false;
-  bool destroyPending_ = false;
+  bool destroying_ = false;  // being destroyed: callbacks running, lookups skip it
   int sceneIndex_ = -1;  // position in the engine's object list
 };
 

@@ -1,8 +1,9 @@
+#include "platform/Input.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "platform/Input.h"
 #include "platform/InputInjector.h"
 
 namespace tl {

@@ -1,3 +1,5 @@
+#include "platform/UI.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include "platform/InputInjector.h"
 #include "platform/Screen.h"
 #include "platform/TextMesh.h"
-#include "platform/UI.h"
 #include "platform/UITestInput.h"
 
 namespace tl {
@@ -107,8 +108,7 @@ TEST_F(UITest, CanvasScalerFollowsTheMatchModes) {
                 Row{M::MatchWidthOrHeight, 1, 1080, 960, 0.5f},
                 // Half way on a log scale between 2 (width) and 0.5 (height): 1.
                 Row{M::MatchWidthOrHeight, 0.5f, 2160, 960, 1.0f},
-                Row{M::Expand, 0, 2160, 960, 0.5f},
-                Row{M::Shrink, 0, 2160, 960, 2.0f}}) {
+                Row{M::Expand, 0, 2160, 960, 0.5f}, Row{M::Shrink, 0, 2160, 960, 2.0f}}) {
     CanvasScaler s;
     s.screenMatchMode = r.mode;
     s.matchWidthOrHeight = r.match;

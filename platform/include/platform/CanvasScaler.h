@@ -15,9 +15,9 @@ class CanvasScaler : public MonoBehaviour {
   ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   // 0: match the width, 1: match the height, in between: a blend on a log scale.
   float matchWidthOrHeight = 0.0f;
-  float scaleFactor = 1.0f;          // ConstantPixelSize
+  float scaleFactor = 1.0f;  // ConstantPixelSize
   float referencePixelsPerUnit = 100.0f;
-  float defaultSpriteDPI = 96.0f;    // ConstantPhysicalSize: the dpi at which 1 unit = 1 pixel
+  float defaultSpriteDPI = 96.0f;  // ConstantPhysicalSize: the dpi at which 1 unit = 1 pixel
 
   // The scale for a screen of the given size and dpi (never 0 nor negative: 1 then).
   float ComputeScaleFactor(float screenWidth, float screenHeight, float dpi) const;

@@ -59,7 +59,9 @@ class RectTransform : public Component {
     Vector2 pivotPos;  // pivot in the same units
     Vector2 origin;    // screen point of the units' (0, 0)
     Vector2 scale{1.0f, 1.0f};
-    Vector2 ToScreen(Vector2 p) const { return {origin.x + p.x * scale.x, origin.y + p.y * scale.y}; }
+    Vector2 ToScreen(Vector2 p) const {
+      return {origin.x + p.x * scale.x, origin.y + p.y * scale.y};
+    }
   };
   Frame ResolveFrame() const;
   // The frame in which children are laid out.

@@ -265,9 +265,13 @@ void EventSystem::Process() {
   for (const Input::PointerSample& p : samples) ProcessSample(s, p.position, p.pressed);
 }
 
-const PointerEventData& EventSystem::pointerData() { return S().data; }
+const PointerEventData& EventSystem::pointerData() {
+  return S().data;
+}
 
-bool EventSystem::IsPointerOverGameObject() { return S().overUI; }
+bool EventSystem::IsPointerOverGameObject() {
+  return S().overUI;
+}
 
 RaycastResult EventSystem::Raycast(Vector2 screenPosition) {
   RaycastResult r;
@@ -293,6 +297,8 @@ RaycastResult EventSystem::Raycast(Vector2 screenPosition) {
   return r;
 }
 
-void EventSystem::Reset() { S() = State{}; }
+void EventSystem::Reset() {
+  S() = State{};
+}
 
 }  // namespace tl

@@ -56,18 +56,38 @@ InputState& S() {
 
 }  // namespace
 
-Vector3 Input::mousePosition() { return Vector3(S().pointer.x, S().pointer.y, 0.0f); }
-bool Input::mousePresent() { return S().pointerKnown; }
+Vector3 Input::mousePosition() {
+  return Vector3(S().pointer.x, S().pointer.y, 0.0f);
+}
+bool Input::mousePresent() {
+  return S().pointerKnown;
+}
 
-bool Input::GetMouseButton(int button) { return button == 0 && S().pressed; }
-bool Input::GetMouseButtonDown(int button) { return button == 0 && S().pressedDown; }
-bool Input::GetMouseButtonUp(int button) { return button == 0 && S().releasedUp; }
+bool Input::GetMouseButton(int button) {
+  return button == 0 && S().pressed;
+}
+bool Input::GetMouseButtonDown(int button) {
+  return button == 0 && S().pressedDown;
+}
+bool Input::GetMouseButtonUp(int button) {
+  return button == 0 && S().releasedUp;
+}
 
-bool Input::GetKey(KeyCode key) { return S().held.count(key) != 0; }
-bool Input::GetKeyDown(KeyCode key) { return S().down.count(key) != 0; }
-bool Input::GetKeyUp(KeyCode key) { return S().up.count(key) != 0; }
-bool Input::anyKey() { return !S().held.empty() || S().pressed; }
-bool Input::anyKeyDown() { return !S().down.empty() || S().pressedDown; }
+bool Input::GetKey(KeyCode key) {
+  return S().held.count(key) != 0;
+}
+bool Input::GetKeyDown(KeyCode key) {
+  return S().down.count(key) != 0;
+}
+bool Input::GetKeyUp(KeyCode key) {
+  return S().up.count(key) != 0;
+}
+bool Input::anyKey() {
+  return !S().held.empty() || S().pressed;
+}
+bool Input::anyKeyDown() {
+  return !S().down.empty() || S().pressedDown;
+}
 
 namespace {
 
@@ -98,7 +118,9 @@ std::vector<Touch> CurrentTouches() {
 
 }  // namespace
 
-int Input::touchCount() { return static_cast<int>(CurrentTouches().size()); }
+int Input::touchCount() {
+  return static_cast<int>(CurrentTouches().size());
+}
 
 Touch Input::GetTouch(int index) {
   std::vector<Touch> touches = CurrentTouches();
@@ -171,7 +193,9 @@ std::vector<Input::PointerSample> Input::BeginFrame() {
   return samples;
 }
 
-void Input::Reset() { S() = InputState{}; }
+void Input::Reset() {
+  S() = InputState{};
+}
 
 void InputInjector::SetPointer(Vector2 screenPos, bool pressed) {
   EventSystem::EnsureInstalled();

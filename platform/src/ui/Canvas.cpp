@@ -40,6 +40,8 @@ Rect Canvas::pixelRect() const {
   return rt ? rt->screenRect() : Rect();
 }
 
-Ref<RectTransform> Canvas::rectTransform() const { return GetComponent<RectTransform>(); }
+Ref<RectTransform> Canvas::rectTransform() const {
+  return GetComponent<RectTransform>();
+}
 
 }  // namespace tl

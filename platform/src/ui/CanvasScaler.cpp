@@ -39,8 +39,8 @@ float CanvasScaler::ComputeScaleFactor(float w, float h, float dpi) const {
 }
 
 float CanvasScaler::ComputeScaleFactor() const {
-  return ComputeScaleFactor(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()),
-                            Screen::dpi());
+  return ComputeScaleFactor(static_cast<float>(Screen::width()),
+                            static_cast<float>(Screen::height()), Screen::dpi());
 }
 
 }  // namespace tl

@@ -6,7 +6,9 @@
 
 namespace tl {
 
-void Graphic::Awake() { rectTransform(); }
+void Graphic::Awake() {
+  rectTransform();
+}
 
 Ref<RectTransform> Graphic::rectTransform() {
   Ref<RectTransform> rt = GetComponent<RectTransform>();
@@ -14,16 +16,22 @@ Ref<RectTransform> Graphic::rectTransform() {
   return rt;
 }
 
-Ref<Canvas> Graphic::canvas() const { return GetComponentInParent<Canvas>(true); }
+Ref<Canvas> Graphic::canvas() const {
+  return GetComponentInParent<Canvas>(true);
+}
 
 Rect Graphic::screenRect() const {
   Ref<RectTransform> rt = GetComponent<RectTransform>();
   return rt ? rt->screenRect() : Rect();
 }
 
-bool Graphic::Raycast(Vector2 screenPoint) const { return screenRect().Contains(screenPoint); }
+bool Graphic::Raycast(Vector2 screenPoint) const {
+  return screenRect().Contains(screenPoint);
+}
 
-float Graphic::Now() const { return fadeUnscaled_ ? Time::unscaledTime() : Time::time(); }
+float Graphic::Now() const {
+  return fadeUnscaled_ ? Time::unscaledTime() : Time::time();
+}
 
 void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha) {
   Color from = tintColor();

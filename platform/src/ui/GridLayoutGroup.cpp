@@ -18,7 +18,9 @@ std::vector<Ref<RectTransform>> LayoutChildren(const Component& group) {
   return out;
 }
 
-int CeilDiv(int a, int b) { return b > 0 ? (a + b - 1) / b : a; }
+int CeilDiv(int a, int b) {
+  return b > 0 ? (a + b - 1) / b : a;
+}
 
 }  // namespace
 
@@ -106,7 +108,8 @@ void GridLayoutGroup::SetLayout() {
     float top = startY + (cellSize.y + spacing.y) * py;
     c.anchorMin = c.anchorMax = Vector2(0.0f, 1.0f);
     c.sizeDelta = cellSize;
-    c.anchoredPosition = Vector2(left + cellSize.x * c.pivot.x, -top - cellSize.y * (1.0f - c.pivot.y));
+    c.anchoredPosition =
+        Vector2(left + cellSize.x * c.pivot.x, -top - cellSize.y * (1.0f - c.pivot.y));
   }
 }
 

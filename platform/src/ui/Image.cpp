@@ -4,6 +4,8 @@
 
 namespace tl {
 
-float Image::fill() const { return std::isnan(fillAmount) ? 0.0f : Mathf::Clamp01(fillAmount); }
+float Image::fill() const {
+  return std::isnan(fillAmount) ? 0.0f : Mathf::Clamp01(fillAmount);
+}
 
 }  // namespace tl

@@ -15,7 +15,8 @@ Canvas* RootCanvasOn(const GameObject* go) {
 
 RectTransform::Frame ScreenFrame() {
   RectTransform::Frame f;
-  f.rect = Rect(0.0f, 0.0f, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+  f.rect =
+      Rect(0.0f, 0.0f, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
   return f;
 }
 
@@ -23,7 +24,8 @@ RectTransform::Frame ScreenFrame() {
 RectTransform::Frame ParentFrame(const RectTransform& rt) {
   const Transform* t = rt.gameObjectPtr()->transformPtr()->parentPtr();
   for (; t; t = t->parentPtr()) {
-    if (Ref<RectTransform> p = t->gameObjectPtr()->GetComponent<RectTransform>()) return p->ChildFrame();
+    if (Ref<RectTransform> p = t->gameObjectPtr()->GetComponent<RectTransform>())
+      return p->ChildFrame();
   }
   return ScreenFrame();
 }
@@ -114,7 +116,9 @@ Vector2 RectTransform::parentSize() const {
   return ParentFrame(*this).rect.size();
 }
 
-Ref<Canvas> RectTransform::canvas() const { return GetComponentInParent<Canvas>(true); }
+Ref<Canvas> RectTransform::canvas() const {
+  return GetComponentInParent<Canvas>(true);
+}
 
 Vector2 RectTransform::LocalToScreen(Vector2 local) const {
   Frame f = ChildFrame();

@@ -52,14 +52,18 @@ void ScrollRect::Clamp() {
   Vector2 delta;
   // Larger content must cover the view; smaller content sits at the view's top-left.
   if (c.width > v.width) {
-    if (c.xMin() > v.xMin()) delta.x = v.xMin() - c.xMin();
-    else if (c.xMax() < v.xMax()) delta.x = v.xMax() - c.xMax();
+    if (c.xMin() > v.xMin())
+      delta.x = v.xMin() - c.xMin();
+    else if (c.xMax() < v.xMax())
+      delta.x = v.xMax() - c.xMax();
   } else {
     delta.x = v.xMin() - c.xMin();
   }
   if (c.height > v.height) {
-    if (c.yMin() > v.yMin()) delta.y = v.yMin() - c.yMin();
-    else if (c.yMax() < v.yMax()) delta.y = v.yMax() - c.yMax();
+    if (c.yMin() > v.yMin())
+      delta.y = v.yMin() - c.yMin();
+    else if (c.yMax() < v.yMax())
+      delta.y = v.yMax() - c.yMax();
   } else {
     delta.y = v.yMax() - c.yMax();
   }
@@ -86,6 +90,8 @@ void ScrollRect::OnDrag(PointerEventData& e) {
     onValueChanged.Invoke(normalizedPosition());
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(PointerEventData&) {
+  dragging_ = false;
+}
 
 }  // namespace tl

@@ -21,7 +21,9 @@ void Selectable::OnDisable() {
     targetGraphic->CrossFadeColor(Color::white(), 0.0f, true, true);
 }
 
-void Selectable::Update() { UpdateState(false); }
+void Selectable::Update() {
+  UpdateState(false);
+}
 
 Selectable::SelectionState Selectable::currentSelectionState() const {
   if (!IsInteractable()) return SelectionState::Disabled;
@@ -38,11 +40,21 @@ void Selectable::UpdateState(bool instant) {
   if (transition != Transition::ColorTint || !targetGraphic) return;
   Color c = colors.normalColor;
   switch (state) {
-    case SelectionState::Normal: c = colors.normalColor; break;
-    case SelectionState::Highlighted: c = colors.highlightedColor; break;
-    case SelectionState::Pressed: c = colors.pressedColor; break;
-    case SelectionState::Selected: c = colors.selectedColor; break;
-    case SelectionState::Disabled: c = colors.disabledColor; break;
+    case SelectionState::Normal:
+      c = colors.normalColor;
+      break;
+    case SelectionState::Highlighted:
+      c = colors.highlightedColor;
+      break;
+    case SelectionState::Pressed:
+      c = colors.pressedColor;
+      break;
+    case SelectionState::Selected:
+      c = colors.selectedColor;
+      break;
+    case SelectionState::Disabled:
+      c = colors.disabledColor;
+      break;
   }
   targetGraphic->CrossFadeColor(c * colors.colorMultiplier, instant ? 0.0f : colors.fadeDuration,
                                 true, true);

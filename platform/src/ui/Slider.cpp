@@ -14,9 +14,15 @@ float Slider::Clamp(float v) const {
   return v;
 }
 
-float Slider::value() const { return Clamp(value_); }
-void Slider::set_value(float v) { Set(v, true); }
-void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+float Slider::value() const {
+  return Clamp(value_);
+}
+void Slider::set_value(float v) {
+  Set(v, true);
+}
+void Slider::SetValueWithoutNotify(float v) {
+  Set(v, false);
+}
 
 float Slider::normalizedValue() const {
   if (minValue == maxValue) return 0.0f;

@@ -8,8 +8,12 @@ void Toggle::Start() {
   if (graphic) graphic->set_enabled(isOn_);
 }
 
-void Toggle::set_isOn(bool value) { Set(value, true); }
-void Toggle::SetIsOnWithoutNotify(bool value) { Set(value, false); }
+void Toggle::set_isOn(bool value) {
+  Set(value, true);
+}
+void Toggle::SetIsOnWithoutNotify(bool value) {
+  Set(value, false);
+}
 
 void Toggle::Set(bool value, bool notify) {
   if (graphic) graphic->set_enabled(value);

@@ -28,7 +28,8 @@ struct Walker {
     // A nested canvas that is switched off hides its whole tree.
     if (Ref<Canvas> c = go->GetComponent<Canvas>(); c && !c->enabled()) return;
     if (clippers.count(go)) {
-      if (Ref<RectTransform> rt = go->GetComponent<RectTransform>()) clip = Intersect(clip, rt->screenRect());
+      if (Ref<RectTransform> rt = go->GetComponent<RectTransform>())
+        clip = Intersect(clip, rt->screenRect());
     }
     for (const Ref<Graphic>& g : go->GetComponents<Graphic>()) {
       if (!g->isActiveAndEnabled()) continue;
@@ -55,7 +56,8 @@ std::vector<UI::DrawItem> UI::CollectGraphics() {
   }
   std::vector<DrawItem> items;
   w.out = &items;
-  Rect screen(0.0f, 0.0f, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+  Rect screen(0.0f, 0.0f, static_cast<float>(Screen::width()),
+              static_cast<float>(Screen::height()));
   for (const Ref<Canvas>& c : roots) {
     w.order = c->sortingOrder;
     w.Visit(c->gameObjectPtr()->transformPtr(), screen);

@@ -1,0 +1,19 @@
+#pragma once
+#include "platform/Collider.h"
+
+namespace tl {
+
+// Sphere of `radius` around `center`; under a non-uniform scale the largest axis scale
+// applies.
+class SphereCollider : public Collider {
+ public:
+  Vector3 center;
+  float radius = 0.5f;
+
+  SphereCollider() = default;
+  SphereCollider(const SphereCollider&) = default;
+  ShapeType shapeType() const override { return ShapeType::Sphere; }
+  Vector3 shapeCenter() const override { return center; }
+};
+
+}  // namespace tl

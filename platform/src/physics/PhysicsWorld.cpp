@@ -1,0 +1,582 @@
+#include "PhysicsWorld.h"
+
+#include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "platform/Debug.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/MonoBehaviour.h"
+#include "platform/Time.h"
+#include "platform/Transform.h"
+
+namespace tl::physics {
+namespace {
+
+constexpr float kTouchTolerance = 1e-4f;  // manifold points closer than this are a contact
+
+btVector3 Bt(Vector3 v) { return {v.x, v.y, v.z}; }
+Vector3 Tl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion Bt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+Quaternion Tl(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+btTransform BtTransform(Vector3 p, Quaternion q) { return btTransform(Bt(q), Bt(p)); }
+
+const EntryBase* Tag(const btCollisionObject* o) {
+  return static_cast<const EntryBase*>(o->getUserPointer());
+}
+const EntryBase* Tag(const btBroadphaseProxy* p) {
+  return Tag(static_cast<const btCollisionObject*>(p->m_clientObject));
+}
+
+void DeliverTrigger(bool enter, const Ref<Collider>& self, const Ref<Collider>& other) {
+  if (!self || !other) return;
+  GameObject* go = self->gameObjectPtr();
+  if (!go || !go->activeInHierarchy()) return;
+  const char* name = enter ? "OnTriggerEnter" : "OnTriggerExit";
+  for (const Ref<MonoBehaviour>& b : go->GetComponents<MonoBehaviour>()) {
+    if (!b) continue;
+    try {
+      if (enter)
+        b->OnTriggerEnter(other);
+      else
+        b->OnTriggerExit(other);
+    } catch (const std::exception& ex) {
+      Debug::LogError("Exception in " + b->TypeName() + "." + name + ": " + ex.what());
+    } catch (...) {
+      Debug::LogError("Exception in " + b->TypeName() + "." + name + ": unknown exception");
+    }
+  }
+}
+
+}  // namespace
+
+bool World::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  const EntryBase* a = Tag(p0);
+  const EntryBase* b = Tag(p1);
+  if (a->kind == Kind::Body && b->kind == Kind::Body) return true;
+  if (a->kind == Kind::Body || b->kind == Kind::Body) {
+    const auto* c = static_cast<const ColliderEntry*>(a->kind == Kind::Collider ? a : b);
+    return !c->trigger && c->attached == nullptr;
+  }
+  const auto* ca = static_cast<const ColliderEntry*>(a);
+  const auto* cb = static_cast<const ColliderEntry*>(b);
+  if (!ca->trigger && !cb->trigger) return false;
+  if (ca->gameObject == cb->gameObject) return false;
+  if (ca->attached && ca->attached == cb->attached) return false;
+  return true;
+}
+
+World::World()
+    : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+  world_.getPairCache()->setOverlapFilterCallback(&filter_);
+  world_.setGravity(Bt(gravity_));
+}
+
+World::~World() {
+  for (auto& b : bodies_) {
+    if (b->inWorld) world_.removeRigidBody(b->rb.get());
+    if (b->body) b->body->entry_ = nullptr;
+  }
+  for (auto& c : colliders_) {
+    if (c->inWorld) world_.removeCollisionObject(&c->object);
+    if (c->collider) c->collider->entry_ = nullptr;
+  }
+}
+
+std::shared_ptr<World> World::Current() {
+  static std::shared_ptr<World> current;
+  static std::uint64_t generation = 0;
+  Engine& engine = Engine::Instance();
+  if (!current || generation != engine.generation()) {
+    current = std::make_shared<World>();
+    generation = engine.generation();
+    std::weak_ptr<World> weak = current;
+    engine.AddSystem(EnginePhase::FixedStep, "Physics", [weak] {
+      if (auto w = weak.lock()) w->Step(Time::fixedDeltaTime());
+    });
+  }
+  return current;
+}
+
+ColliderEntry* World::AddCollider(Collider* c) {
+  auto e = std::make_unique<ColliderEntry>();
+  e->kind = Kind::Collider;
+  e->serial = nextSerial_++;
+  e->collider = c;
+  e->object.setUserPointer(static_cast<EntryBase*>(e.get()));
+  e->object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+  e->object.forceActivationState(DISABLE_DEACTIVATION);
+  ColliderEntry* raw = e.get();
+  colliders_.push_back(std::move(e));
+  return raw;
+}
+
+void World::RemoveCollider(ColliderEntry* e) {
+  if (!e) return;
+  if (e->inWorld) world_.removeCollisionObject(&e->object);
+  std::uint64_t s = e->serial;
+  for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();)
+    it = (it->first == s || it->second == s) ? triggerPairs_.erase(it) : std::next(it);
+  auto it = std::find_if(colliders_.begin(), colliders_.end(), [e](const auto& p) { return p.get() == e; });
+  if (it != colliders_.end()) colliders_.erase(it);
+}
+
+BodyEntry* World::AddBody(Rigidbody* b) {
+  auto e = std::make_unique<BodyEntry>();
+  e->kind = Kind::Body;
+  e->serial = nextSerial_++;
+  e->body = b;
+  e->shape = std::make_unique<btEmptyShape>();
+  btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, e->shape.get(), btVector3(0.1f, 0.1f, 0.1f));
+  e->rb = std::make_unique<btRigidBody>(info);
+  e->rb->setUserPointer(static_cast<EntryBase*>(e.get()));
+  e->rb->forceActivationState(DISABLE_DEACTIVATION);
+  e->rb->setFlags(e->rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  e->rb->setDamping(0.0f, 0.0f);
+  BodyEntry* raw = e.get();
+  bodies_.push_back(std::move(e));
+  return raw;
+}
+
+void World::RemoveBody(BodyEntry* e) {
+  if (!e) return;
+  if (e->inWorld) world_.removeRigidBody(e->rb.get());
+  for (auto& c : colliders_)
+    if (c->attached == e) {
+      c->attached = nullptr;
+      CleanPairs(&c->object);
+    }
+  auto it = std::find_if(bodies_.begin(), bodies_.end(), [e](const auto& p) { return p.get() == e; });
+  if (it != bodies_.end()) bodies_.erase(it);
+}
+
+void World::CleanPairs(btCollisionObject* obj) {
+  if (obj->getBroadphaseHandle())
+    broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(obj->getBroadphaseHandle(), &dispatcher_);
+}
+
+void World::SetGravity(Vector3 g) {
+  gravity_ = g;
+  world_.setGravity(Bt(g));
+}
+
+int World::activeColliderCount() const {
+  int n = 0;
+  for (const auto& c : colliders_) n += c->inWorld ? 1 : 0;
+  return n;
+}
+
+void World::SyncCollider(ColliderEntry& e) {
+  Collider* c = e.collider;
+  GameObject* go = c->gameObjectPtr();
+  bool want = go && c->enabled() && go->activeInHierarchy();
+  if (!want) {
+    if (e.inWorld) {
+      world_.removeCollisionObject(&e.object);
+      e.inWorld = false;
+    }
+    return;
+  }
+  e.gameObject = go;
+  e.layer = go->layer();
+  if (e.trigger != c->isTrigger) {
+    e.trigger = c->isTrigger;
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    e.object.setCollisionFlags(flags);
+    if (e.inWorld) CleanPairs(&e.object);
+  }
+  ShapeGeometry g = GeometryOf(*c, WorldPoseOf(go->transformPtr()));
+  if (e.hasGeometry && e.inWorld && g == e.geometry) return;
+  bool reshape = !e.hasGeometry || !g.SameShape(e.geometry);
+  e.geometry = g;
+  e.hasGeometry = true;
+  if (reshape) {
+    if (e.inWorld) {
+      world_.removeCollisionObject(&e.object);
+      e.inWorld = false;
+    }
+    e.shape = MakeShape(g);
+    e.object.setCollisionShape(e.shape.get());
+  }
+  e.object.setWorldTransform(BtTransform(g.origin, g.rotation));
+  if (!e.inWorld) {
+    world_.addCollisionObject(&e.object, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+    e.inWorld = true;
+  } else {
+    world_.updateSingleAabb(&e.object);
+  }
+}
+
+void World::SyncColliders() {
+  for (auto& e : colliders_) SyncCollider(*e);
+}
+
+void World::RebuildBodyShape(BodyEntry& e, const Pose& bodyPose,
+                             std::vector<std::pair<std::uint64_t, ShapeGeometry>>&& signature) {
+  Rigidbody* rb = e.body;
+  bool wasInWorld = e.inWorld;
+  if (wasInWorld) {
+    world_.removeRigidBody(e.rb.get());
+    e.inWorld = false;
+  }
+  e.childShapes.clear();
+  float mass = Mathf::Max(rb->mass, 1e-7f);
+  btVector3 inertia(0, 0, 0);
+  if (signature.empty()) {
+    e.shape = std::make_unique<btEmptyShape>();
+    // A body without colliders spins like a solid ball of radius 0.5.
+    inertia = btVector3(0.1f, 0.1f, 0.1f) * mass;
+  } else {
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(signature.size()));
+    for (const auto& [serial, g] : signature) {
+      e.childShapes.push_back(MakeShape(g));
+      compound->addChildShape(BtTransform(g.origin, g.rotation), e.childShapes.back().get());
+    }
+    compound->calculateLocalInertia(mass, inertia);
+    e.shape = std::move(compound);
+  }
+  e.rb->setCollisionShape(e.shape.get());
+  if (rb->isKinematic) {
+    e.rb->setMassProps(0.0f, btVector3(0, 0, 0));
+    e.rb->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+  } else {
+    e.rb->setMassProps(mass, inertia);
+    e.rb->setCollisionFlags(0);
+  }
+  e.rb->setAngularFactor(rb->freezeRotation ? 0.0f : 1.0f);
+  e.rb->updateInertiaTensor();
+  e.signature = std::move(signature);
+  e.builtMass = rb->mass;
+  e.builtKinematic = rb->isKinematic;
+  e.builtFreeze = rb->freezeRotation;
+  (void)bodyPose;
+}
+
+void World::SyncBody(BodyEntry& e, float dt) {
+  Rigidbody* rb = e.body;
+  GameObject* go = rb->gameObjectPtr();
+  if (!go || !go->activeInHierarchy()) {
+    if (e.inWorld) {
+      world_.removeRigidBody(e.rb.get());
+      e.inWorld = false;
+    }
+    e.hasWritten = false;
+    return;
+  }
+  Pose pose = WorldPoseOf(go->transformPtr());
+  Quaternion inv = Quaternion::Inverse(pose.rotation);
+  std::vector<std::pair<std::uint64_t, ShapeGeometry>> signature;
+  for (auto& c : colliders_) {
+    if (c->attached != &e || !c->inWorld || c->trigger) continue;
+    ShapeGeometry g = c->geometry;
+    g.origin = inv * (g.origin - pose.position);
+    g.rotation = inv * g.rotation;
+    signature.emplace_back(c->serial, g);
+  }
+  if (signature != e.signature || e.builtMass != rb->mass || e.builtKinematic != rb->isKinematic ||
+      e.builtFreeze != rb->freezeRotation || !e.inWorld)
+    RebuildBodyShape(e, pose, std::move(signature));
+
+  btRigidBody& b = *e.rb;
+  if (rb->isKinematic || !e.hasWritten || !pose.Same(e.written)) {
+    btTransform t = BtTransform(pose.position, pose.rotation);
+    b.setWorldTransform(t);
+    if (!rb->isKinematic || !e.hasWritten) b.setInterpolationWorldTransform(t);
+    b.updateInertiaTensor();
+  }
+  if (!e.inWorld) {
+    world_.addRigidBody(&b, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    e.inWorld = true;
+    b.forceActivationState(DISABLE_DEACTIVATION);
+  }
+  if (!rb->isKinematic) {
+    b.setGravity(rb->useGravity ? Bt(gravity_) : btVector3(0, 0, 0));
+    float invMass = b.getInvMass();
+    Vector3 v = Tl(b.getLinearVelocity());
+    v += e.impulse * invMass + e.velocityChange + (e.force * invMass + e.acceleration) * dt;
+    Vector3 w = Tl(b.getAngularVelocity());
+    btVector3 dw = b.getInvInertiaTensorWorld() * Bt(e.angularImpulse + e.torque * dt);
+    w += Tl(dw) + e.angularVelocityChange + e.angularAcceleration * dt;
+    if (rb->freezeRotation) w = Vector3::zero();
+    if (rb->drag > 0.0f) v *= 1.0f / (1.0f + rb->drag * dt);
+    if (rb->angularDrag > 0.0f) w *= 1.0f / (1.0f + rb->angularDrag * dt);
+    b.setLinearVelocity(Bt(v));
+    b.setAngularVelocity(Bt(w));
+  }
+  e.force = e.torque = e.impulse = e.angularImpulse = e.velocityChange = e.angularVelocityChange =
+      e.acceleration = e.angularAcceleration = Vector3::zero();
+}
+
+void World::WriteBack(BodyEntry& e) {
+  if (!e.inWorld) return;
+  Transform* t = e.body->gameObjectPtr()->transformPtr();
+  if (!e.body->isKinematic) {
+    const btTransform& bt = e.rb->getWorldTransform();
+    t->SetPositionAndRotation(Tl(bt.getOrigin()), Tl(bt.getRotation()).normalized());
+  }
+  e.written = WorldPoseOf(t);
+  e.hasWritten = true;
+}
+
+void World::Step(float dt) {
+  if (stepping_ || !(dt > 0.0f)) return;
+  stepping_ = true;
+  SyncColliders();
+  // Which rigid body each collider belongs to.
+  for (auto& c : colliders_) {
+    const void* attached = nullptr;
+    if (c->inWorld) {
+      Ref<Rigidbody> rb = c->collider->attachedRigidbody();
+      if (rb && rb->entry_) attached = rb->entry_;
+    }
+    if (attached != c->attached) {
+      c->attached = attached;
+      if (c->inWorld) CleanPairs(&c->object);
+    }
+  }
+  for (auto& b : bodies_) SyncBody(*b, dt);
+  world_.stepSimulation(dt, 0, dt);
+  for (auto& b : bodies_) WriteBack(*b);
+  DetectTriggers();
+}
+
+void World::DetectTriggers() {
+  std::set<std::pair<std::uint64_t, std::uint64_t>> now;
+  std::vector<std::pair<ColliderEntry*, ColliderEntry*>> entered;
+  int n = dispatcher_.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
+    const EntryBase* a = Tag(m->getBody0());
+    const EntryBase* b = Tag(m->getBody1());
+    if (a->kind != Kind::Collider || b->kind != Kind::Collider) continue;
+    auto* ca = const_cast<ColliderEntry*>(static_cast<const ColliderEntry*>(a));
+    auto* cb = const_cast<ColliderEntry*>(static_cast<const ColliderEntry*>(b));
+    if (!ca->trigger && !cb->trigger) continue;
+    bool touching = false;
+    for (int p = 0; p < m->getNumContacts() && !touching; ++p)
+      touching = m->getContactPoint(p).getDistance() <= kTouchTolerance;
+    if (!touching) continue;
+    if (!ca->trigger) std::swap(ca, cb);  // trigger side first
+    auto key = std::minmax(ca->serial, cb->serial);
+    if (now.insert(key).second && !triggerPairs_.count(key)) entered.emplace_back(ca, cb);
+  }
+  // Pairs that separated while both colliders stayed in the world get an exit; pairs whose
+  // collider was switched off or removed end silently.
+  std::vector<std::pair<ColliderEntry*, ColliderEntry*>> exited;
+  for (const auto& key : triggerPairs_) {
+    if (now.count(key)) continue;
+    ColliderEntry *x = nullptr, *y = nullptr;
+    for (auto& c : colliders_) {
+      if (c->serial == key.first) x = c.get();
+      if (c->serial == key.second) y = c.get();
+    }
+    if (x && y && x->inWorld && y->inWorld) {
+      if (!x->trigger) std::swap(x, y);
+      exited.emplace_back(x, y);
+    }
+  }
+  triggerPairs_ = std::move(now);
+  stepping_ = false;
+
+  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> enterRefs, exitRefs;
+  for (auto& [x, y] : entered) enterRefs.emplace_back(x->collider, y->collider);
+  for (auto& [x, y] : exited) exitRefs.emplace_back(x->collider, y->collider);
+  for (auto& [x, y] : exitRefs) {
+    DeliverTrigger(false, x, y);
+    DeliverTrigger(false, y, x);
+  }
+  for (auto& [x, y] : enterRefs) {
+    DeliverTrigger(true, x, y);
+    DeliverTrigger(true, y, x);
+  }
+}
+
+float World::RayLengthFor(Vector3 origin, float maxDistance) {
+  btVector3 lo, hi;
+  broadphase_.getBroadphaseAabb(lo, hi);
+  float far = 0.0f;
+  for (int i = 0; i < 8; ++i) {
+    Vector3 corner((i & 1) ? hi.x() : lo.x(), (i & 2) ? hi.y() : lo.y(), (i & 4) ? hi.z() : lo.z());
+    far = Mathf::Max(far, (corner - origin).magnitude());
+  }
+  return Mathf::Min(maxDistance, far + 1.0f);
+}
+
+namespace {
+
+struct RayCallback : btBroadphaseRayCallback {
+  Vector3 origin, dir;
+  float maxDistance;
+  int layerMask;
+  bool hitTriggers;
+  bool closestOnly;
+  std::vector<World::Hit>* all = nullptr;
+  World::Hit best{};
+  bool found = false;
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    const EntryBase* base = Tag(proxy);
+    if (base->kind != Kind::Collider) return true;
+    auto* e = const_cast<ColliderEntry*>(static_cast<const ColliderEntry*>(base));
+    if (!World::Accepts(e, layerMask, hitTriggers)) return true;
+    float limit = closestOnly && found ? best.distance : maxDistance;
+    float t;
+    Vector3 n;
+    if (!e->geometry.Raycast(origin, dir, limit, t, n)) return true;
+    World::Hit h{e, t, origin + dir * t, n};
+    if (closestOnly) {
+      if (!found || t < best.distance || (t == best.distance && e->serial < best.entry->serial)) best = h;
+      found = true;
+    } else {
+      all->push_back(h);
+    }
+    return true;
+  }
+};
+
+void SetupRay(btBroadphaseRayCallback& cb, Vector3 from, Vector3 to) {
+  btVector3 d = Bt(to - from);
+  btScalar len = d.length();
+  d /= len;
+  for (int i = 0; i < 3; ++i) {
+    cb.m_rayDirectionInverse[i] = d[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / d[i];
+    cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0.0f;
+  }
+  cb.m_lambda_max = len;
+}
+
+bool ValidRay(Vector3 dir, float maxDistance) {
+  return dir.sqrMagnitude() > 0.0f && maxDistance > 0.0f && !std::isnan(maxDistance) &&
+         std::isfinite(dir.x) && std::isfinite(dir.y) && std::isfinite(dir.z);
+}
+
+}  // namespace
+
+bool World::RaycastClosest(Vector3 origin, Vector3 dir, float maxDistance, int layerMask,
+                           bool hitTriggers, Hit& out) {
+  dir = dir.normalized();
+  if (!ValidRay(dir, maxDistance)) return false;
+  SyncColliders();
+  RayCallback cb;
+  cb.origin = origin;
+  cb.dir = dir;
+  cb.maxDistance = maxDistance;
+  cb.layerMask = layerMask;
+  cb.hitTriggers = hitTriggers;
+  cb.closestOnly = true;
+  Vector3 to = origin + dir * RayLengthFor(origin, maxDistance);
+  SetupRay(cb, origin, to);
+  broadphase_.rayTest(Bt(origin), Bt(to), cb);
+  if (!cb.found) return false;
+  out = cb.best;
+  return true;
+}
+
+void World::RaycastAll(Vector3 origin, Vector3 dir, float maxDistance, int layerMask,
+                       bool hitTriggers, std::vector<Hit>& out) {
+  out.clear();
+  dir = dir.normalized();
+  if (!ValidRay(dir, maxDistance)) return;
+  SyncColliders();
+  RayCallback cb;
+  cb.origin = origin;
+  cb.dir = dir;
+  cb.maxDistance = maxDistance;
+  cb.layerMask = layerMask;
+  cb.hitTriggers = hitTriggers;
+  cb.closestOnly = false;
+  cb.all = &out;
+  Vector3 to = origin + dir * RayLengthFor(origin, maxDistance);
+  SetupRay(cb, origin, to);
+  broadphase_.rayTest(Bt(origin), Bt(to), cb);
+  std::sort(out.begin(), out.end(), [](const Hit& a, const Hit& b) {
+    return a.distance != b.distance ? a.distance < b.distance : a.entry->serial < b.entry->serial;
+  });
+}
+
+namespace {
+
+struct AabbCallback : btBroadphaseAabbCallback {
+  std::vector<ColliderEntry*> found;
+  bool process(const btBroadphaseProxy* proxy) override {
+    const EntryBase* base = Tag(proxy);
+    if (base->kind == Kind::Collider)
+      found.push_back(const_cast<ColliderEntry*>(static_cast<const ColliderEntry*>(base)));
+    return true;
+  }
+};
+
+struct SweepCallback : btBroadphaseRayCallback {
+  Vector3 origin, dir;
+  float radius, maxDistance;
+  int layerMask;
+  bool hitTriggers;
+  const std::vector<ColliderEntry*>* skip;
+  std::vector<World::Hit>* out;
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    const EntryBase* base = Tag(proxy);
+    if (base->kind != Kind::Collider) return true;
+    auto* e = const_cast<ColliderEntry*>(static_cast<const ColliderEntry*>(base));
+    if (!World::Accepts(e, layerMask, hitTriggers)) return true;
+    if (std::find(skip->begin(), skip->end(), e) != skip->end()) return true;
+    float t;
+    if (!e->geometry.SweepSphere(origin, dir, radius, maxDistance, t)) return true;
+    Vector3 c = origin + dir * t;
+    Vector3 p = e->geometry.ClosestPoint(c);
+    Vector3 n = (c - p).normalized();
+    out->push_back({e, t, p, n.sqrMagnitude() > 0.0f ? n : -dir});
+    return true;
+  }
+};
+
+}  // namespace
+
+void World::OverlapSphere(Vector3 center, float radius, int layerMask, bool hitTriggers,
+                          std::vector<ColliderEntry*>& out) {
+  out.clear();
+  if (!(radius >= 0.0f)) return;
+  SyncColliders();
+  AabbCallback cb;
+  Vector3 r(radius, radius, radius);
+  broadphase_.aabbTest(Bt(center - r), Bt(center + r), cb);
+  for (ColliderEntry* e : cb.found) {
+    if (!Accepts(e, layerMask, hitTriggers)) continue;
+    if ((e->geometry.ClosestPoint(center) - center).sqrMagnitude() <= radius * radius) out.push_back(e);
+  }
+  std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->serial < b->serial; });
+}
+
+void World::SphereCastAll(Vector3 origin, float radius, Vector3 dir, float maxDistance,
+                          int layerMask, bool hitTriggers, std::vector<Hit>& out) {
+  out.clear();
+  dir = dir.normalized();
+  if (!ValidRay(dir, maxDistance)) return;
+  std::vector<ColliderEntry*> overlapping;
+  OverlapSphere(origin, radius, layerMask, hitTriggers, overlapping);  // also syncs
+  for (ColliderEntry* e : overlapping) out.push_back({e, 0.0f, origin, -dir});
+  float length = RayLengthFor(origin, maxDistance) + radius;
+  SweepCallback cb;
+  cb.origin = origin;
+  cb.dir = dir;
+  cb.radius = radius;
+  cb.maxDistance = maxDistance;
+  cb.layerMask = layerMask;
+  cb.hitTriggers = hitTriggers;
+  cb.skip = &overlapping;
+  cb.out = &out;
+  Vector3 to = origin + dir * Mathf::Min(maxDistance, length);
+  SetupRay(cb, origin, to);
+  btVector3 ext(radius, radius, radius);
+  broadphase_.rayTest(Bt(origin), Bt(to), cb, -ext, ext);
+  std::stable_sort(out.begin(), out.end(), [](const Hit& a, const Hit& b) {
+    return a.distance != b.distance ? a.distance < b.distance : a.entry->serial < b.entry->serial;
+  });
+}
+
+}  // namespace tl::physics

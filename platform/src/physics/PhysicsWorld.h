@@ -1,0 +1,180 @@
+#pragma once
+// The physics world of one engine instance, on Bullet: a dynamics world with a dynamic AABB
+// tree broadphase. Every collider owns a static collision object that follows its transform
+// (used by queries and trigger contacts); every rigid body owns a simulated body whose
+// compound shape copies its attached colliders. A pair filter keeps the two kinds apart:
+// bodies collide with bodies and with free-standing solid colliders; collider objects pair
+// with each other only where a trigger is involved.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "platform/Collider.h"
+#include "platform/Physics.h"
+#include "platform/Quaternion.h"
+#include "platform/Rigidbody.h"
+#include "platform/Vector3.h"
+
+namespace tl::physics {
+
+enum class Kind : std::uint8_t { Collider, Body };
+
+struct Pose {
+  Vector3 position;
+  Quaternion rotation;
+  Vector3 scale{1.0f, 1.0f, 1.0f};
+  bool Same(const Pose& o) const {
+    return position.x == o.position.x && position.y == o.position.y &&
+           position.z == o.position.z && rotation.x == o.rotation.x &&
+           rotation.y == o.rotation.y && rotation.z == o.rotation.z &&
+           rotation.w == o.rotation.w && scale.x == o.scale.x && scale.y == o.scale.y &&
+           scale.z == o.scale.z;
+  }
+};
+
+// World placement of a transform, composed in one walk up the parents.
+Pose WorldPoseOf(const Transform* t);
+
+struct EntryBase {
+  Kind kind;
+  std::uint64_t serial;
+};
+
+// Geometry of a collider in world space: a frame (origin, rotation) and the scaled shape.
+struct ShapeGeometry {
+  Collider::ShapeType type = Collider::ShapeType::Box;
+  Vector3 origin;
+  Quaternion rotation;
+  Vector3 halfExtents;   // box
+  float radius = 0.0f;   // sphere, capsule
+  float halfSegment = 0.0f;  // capsule: half length of the inner segment
+  int axis = 1;              // capsule axis in the frame
+
+  bool operator==(const ShapeGeometry&) const = default;
+  bool SameShape(const ShapeGeometry& o) const {
+    return type == o.type && halfExtents.x == o.halfExtents.x &&
+           halfExtents.y == o.halfExtents.y && halfExtents.z == o.halfExtents.z &&
+           radius == o.radius && halfSegment == o.halfSegment && axis == o.axis;
+  }
+  // Nearest distance along the ray in [0, maxDistance]; false when missed or when the origin
+  // is inside.
+  bool Raycast(Vector3 o, Vector3 d, float maxDistance, float& t, Vector3& normal) const;
+  // Distance a sphere of radius r travels along the ray before it touches the shape (the
+  // sphere must not touch it at the start).
+  bool SweepSphere(Vector3 o, Vector3 d, float r, float maxDistance, float& t) const;
+  Vector3 ClosestPoint(Vector3 p) const;
+  Bounds WorldBounds() const;
+};
+
+ShapeGeometry GeometryOf(const Collider& c, const Pose& pose);
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeGeometry& g);
+
+struct ColliderEntry : EntryBase {
+  Collider* collider = nullptr;
+  btCollisionObject object;
+  std::unique_ptr<btCollisionShape> shape;
+  ShapeGeometry geometry;
+  bool hasGeometry = false;
+  bool inWorld = false;
+  bool trigger = false;
+  int layer = 0;
+  GameObject* gameObject = nullptr;
+  const void* attached = nullptr;  // BodyEntry of the attached rigid body, if any
+};
+
+struct BodyEntry : EntryBase {
+  Rigidbody* body = nullptr;
+  std::unique_ptr<btCollisionShape> shape;
+  std::vector<std::unique_ptr<btCollisionShape>> childShapes;
+  std::unique_ptr<btRigidBody> rb;
+  bool inWorld = false;
+  // What the compound was built from: collider serial and its geometry relative to the body.
+  std::vector<std::pair<std::uint64_t, ShapeGeometry>> signature;
+  float builtMass = -1.0f;
+  bool builtKinematic = false;
+  bool builtFreeze = false;
+  // Pending until the next step.
+  Vector3 force, torque, impulse, angularImpulse, velocityChange, angularVelocityChange,
+      acceleration, angularAcceleration;
+  // Pose written back to the transform after the last step (to detect moves made by code).
+  Pose written;
+  bool hasWritten = false;
+};
+
+class World : public std::enable_shared_from_this<World> {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world of the running engine (a new one after every engine reset); the first call for
+  // an engine registers the fixed-step system.
+  static std::shared_ptr<World> Current();
+
+  ColliderEntry* AddCollider(Collider* c);
+  void RemoveCollider(ColliderEntry* e);
+  BodyEntry* AddBody(Rigidbody* b);
+  void RemoveBody(BodyEntry* e);
+
+  // Brings every collider to its transform and activation state.
+  void SyncColliders();
+  void Step(float dt);
+
+  struct Hit {
+    ColliderEntry* entry;
+    float distance;
+    Vector3 point, normal;
+  };
+  void RaycastAll(Vector3 origin, Vector3 dir, float maxDistance, int layerMask, bool hitTriggers,
+                  std::vector<Hit>& out);
+  bool RaycastClosest(Vector3 origin, Vector3 dir, float maxDistance, int layerMask,
+                      bool hitTriggers, Hit& out);
+  void SphereCastAll(Vector3 origin, float radius, Vector3 dir, float maxDistance, int layerMask,
+                     bool hitTriggers, std::vector<Hit>& out);
+  void OverlapSphere(Vector3 center, float radius, int layerMask, bool hitTriggers,
+                     std::vector<ColliderEntry*>& out);
+
+  Vector3 gravity() const { return gravity_; }
+  void SetGravity(Vector3 g);
+  int activeColliderCount() const;
+
+  static bool Accepts(const ColliderEntry* e, int layerMask, bool hitTriggers) {
+    return ((layerMask >> e->layer) & 1) != 0 && (hitTriggers || !e->trigger);
+  }
+
+ private:
+  struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+  };
+
+  void SyncCollider(ColliderEntry& e);
+  void SyncBody(BodyEntry& e, float dt);
+  void RebuildBodyShape(BodyEntry& e, const Pose& bodyPose,
+                        std::vector<std::pair<std::uint64_t, ShapeGeometry>>&& signature);
+  void WriteBack(BodyEntry& e);
+  void DetectTriggers();
+  void CleanPairs(btCollisionObject* obj);
+  float RayLengthFor(Vector3 origin, float maxDistance);
+
+  btDefaultCollisionConfiguration config_;
+  btCollisionDispatcher dispatcher_;
+  btDbvtBroadphase broadphase_;
+  btSequentialImpulseConstraintSolver solver_;
+  btDiscreteDynamicsWorld world_;
+  PairFilter filter_;
+  Vector3 gravity_{0.0f, -9.81f, 0.0f};
+
+  std::uint64_t nextSerial_ = 1;
+  std::vector<std::unique_ptr<ColliderEntry>> colliders_;  // creation order
+  std::vector<std::unique_ptr<BodyEntry>> bodies_;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> triggerPairs_;  // (trigger side, other)
+  bool stepping_ = false;
+};
+
+}  // namespace tl::physics

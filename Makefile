@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: test play build bootstrap asan tsan bench format clean
+.PHONY: test play build bootstrap asan tsan bench bench-numbers format clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -33,6 +33,10 @@ tsan: bootstrap
 bench: bootstrap
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIERLANE_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
+
+# InfiniteFloat beside its bench-only peer library, pinned to one core (BENCH_CPU=N).
+bench-numbers: bootstrap
+	@scripts/bench-infinite-float
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -48,7 +48,9 @@ inline void AlignIndex(float& m, I64& n) {
   n -= r;
 }
 
-inline void Normalise(float& m, I64& n) {
+}  // namespace
+
+void InfiniteFloat::Normalise(float& m, std::int64_t& n) {
   if (!std::isfinite(m)) [[unlikely]] {
     Debug::LogWarning(std::isinf(m) ? "float value is Infinity." : "float value is NaN.");
     m = 1.0f;
@@ -73,6 +75,8 @@ inline void Normalise(float& m, I64& n) {
   // (5000, 0)).
   while (m >= 1000.0f || m <= -1000.0f) { m *= 0.001f; n += 3; }
 }
+
+namespace {
 
 // A double as a mantissa and a power of ten, in double precision.
 struct DoubleSplit {
@@ -131,37 +135,7 @@ InfiniteFloat InfiniteFloat::FromULong(std::uint64_t v) {
   return CreateInstance(static_cast<float>(v), idx);
 }
 
-InfiniteFloat InfiniteFloat::CreateInstance(float v, std::int64_t idx) {
-  Normalise(v, idx);
-  InfiniteFloat r;
-  r.value = v;
-  r.index = idx;
-  return r;
-}
-
 // ---- arithmetic -------------------------------------------------------------------------------
-
-InfiniteFloat operator+(InfiniteFloat a, InfiniteFloat b) {
-  if (a.index == b.index) return InfiniteFloat::CreateInstance(a.value + b.value, a.index);
-  if (a.index > b.index)
-    return InfiniteFloat::CreateInstance(a.value + b.value * Pow10(SubIndex(b.index, a.index)),
-                                         a.index);
-  return InfiniteFloat::CreateInstance(a.value * Pow10(SubIndex(a.index, b.index)) + b.value,
-                                       b.index);
-}
-
-InfiniteFloat operator-(InfiniteFloat a, InfiniteFloat b) {
-  if (a.index == b.index) return InfiniteFloat::CreateInstance(a.value - b.value, a.index);
-  if (a.index > b.index)
-    return InfiniteFloat::CreateInstance(a.value - b.value * Pow10(SubIndex(b.index, a.index)),
-                                         a.index);
-  return InfiniteFloat::CreateInstance(a.value * Pow10(SubIndex(a.index, b.index)) - b.value,
-                                       b.index);
-}
-
-InfiniteFloat operator*(InfiniteFloat a, InfiniteFloat b) {
-  return InfiniteFloat::CreateInstance(a.value * b.value, AddIndex(a.index, b.index));
-}
 
 InfiniteFloat operator/(InfiniteFloat a, InfiniteFloat b) {
   return InfiniteFloat::CreateInstance(a.value / b.value, SubIndex(a.index, b.index));

@@ -8,10 +8,13 @@
 #include <array>
 #include <compare>
 #include <concepts>
+#include <climits>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "util/FloatExtentions.h"
 
 namespace tl {
 
@@ -41,7 +44,13 @@ struct InfiniteFloat {
   explicit InfiniteFloat(double v);
 
   // Normalises the pair as it is (no split of the index).
-  static InfiniteFloat CreateInstance(float value, std::int64_t index = 0);
+  static InfiniteFloat CreateInstance(float value, std::int64_t index = 0) {
+    InfiniteFloat r;
+    r.value = value;
+    r.index = index;
+    if (!IsNormalForm(value, index)) [[unlikely]] Normalise(r.value, r.index);
+    return r;
+  }
   static InfiniteFloat Zero() { return {}; }
   static InfiniteFloat One() { return CreateInstance(1.0f, 0); }
 
@@ -84,9 +93,23 @@ struct InfiniteFloat {
   std::string GroupedText(std::string_view zeroIndexFormat, std::span<const std::string> units,
                           std::string_view lastUnit, bool isInt) const;
 
-  friend InfiniteFloat operator+(InfiniteFloat a, InfiniteFloat b);
-  friend InfiniteFloat operator-(InfiniteFloat a, InfiniteFloat b);
-  friend InfiniteFloat operator*(InfiniteFloat a, InfiniteFloat b);
+  // The operand with the smaller index is scaled down to the larger one (multiplying the other
+  // by 1 is exact, so one branch-free formula covers both orders).
+  friend InfiniteFloat operator+(InfiniteFloat a, InfiniteFloat b) {
+    const bool aHigh = a.index >= b.index;
+    const float scale = ScaleDown(a.index, b.index);
+    return CreateInstance(a.value * (aHigh ? 1.0f : scale) + b.value * (aHigh ? scale : 1.0f),
+                          aHigh ? a.index : b.index);
+  }
+  friend InfiniteFloat operator-(InfiniteFloat a, InfiniteFloat b) {
+    const bool aHigh = a.index >= b.index;
+    const float scale = ScaleDown(a.index, b.index);
+    return CreateInstance(a.value * (aHigh ? 1.0f : scale) - b.value * (aHigh ? scale : 1.0f),
+                          aHigh ? a.index : b.index);
+  }
+  friend InfiniteFloat operator*(InfiniteFloat a, InfiniteFloat b) {
+    return CreateInstance(a.value * b.value, AddIndex(a.index, b.index));
+  }
   friend InfiniteFloat operator/(InfiniteFloat a, InfiniteFloat b);
   friend InfiniteFloat operator-(InfiniteFloat a);
 
@@ -137,10 +160,10 @@ struct InfiniteFloat {
   InfiniteFloat& operator/=(const T& other) { return *this = *this / other; }
 
   // Numeric order, signs included (negative values below zero below positive values).
-  friend bool operator<(InfiniteFloat a, InfiniteFloat b) { return Compare(a, b) < 0; }
-  friend bool operator<=(InfiniteFloat a, InfiniteFloat b) { return Compare(a, b) <= 0; }
-  friend bool operator>(InfiniteFloat a, InfiniteFloat b) { return Compare(a, b) > 0; }
-  friend bool operator>=(InfiniteFloat a, InfiniteFloat b) { return Compare(a, b) >= 0; }
+  friend bool operator<(InfiniteFloat a, InfiniteFloat b) { return Less(a, b, false); }
+  friend bool operator<=(InfiniteFloat a, InfiniteFloat b) { return Less(a, b, true); }
+  friend bool operator>(InfiniteFloat a, InfiniteFloat b) { return Less(b, a, false); }
+  friend bool operator>=(InfiniteFloat a, InfiniteFloat b) { return Less(b, a, true); }
   friend bool operator==(const InfiniteFloat& a, const InfiniteFloat& b) = default;
 
   // Against a float: the float is scaled to the big number's index.
@@ -159,6 +182,40 @@ struct InfiniteFloat {
 
  private:
   static InfiniteFloat FromULong(std::uint64_t v);
+
+  // Whether the normalisation would leave the pair as it is.
+  static bool IsNormalForm(float m, std::int64_t n) {
+    const float am = m < 0.0f ? -m : m;
+    if (n >= 0)
+      return (am >= 1.0f && am < 1000.0f && static_cast<std::uint64_t>(n) % 3 == 0) ||
+             (m == 0.0f && n == 0);
+    return am >= 1.0f && am < 10.0f;
+  }
+  static void Normalise(float& m, std::int64_t& n);
+
+  // 10^-(distance between the indices), 0 once it leaves the float range.
+  static float ScaleDown(std::int64_t ia, std::int64_t ib) {
+    const std::uint64_t d = ia >= ib ? static_cast<std::uint64_t>(ia) - static_cast<std::uint64_t>(ib)
+                                     : static_cast<std::uint64_t>(ib) - static_cast<std::uint64_t>(ia);
+    return d > 45 ? 0.0f : FloatExtentions::PowerOfTen(-static_cast<std::int64_t>(d));
+  }
+  static std::int64_t AddIndex(std::int64_t a, std::int64_t b) {
+    std::int64_t r;
+    if (__builtin_add_overflow(a, b, &r)) return a > 0 ? INT64_MAX : INT64_MIN;
+    return r;
+  }
+
+  // Numeric order as a lexicographic order of (sign, index turned by the sign, mantissa), in
+  // a branch-free form; false whenever a mantissa is NaN.
+  static bool Less(InfiniteFloat a, InfiniteFloat b, bool orEqual) {
+    const int sa = (a.value > 0.0f) - (a.value < 0.0f);
+    const int sb = (b.value > 0.0f) - (b.value < 0.0f);
+    const std::int64_t ka = sa >= 0 ? a.index : ~a.index;
+    const std::int64_t kb = sb >= 0 ? b.index : ~b.index;
+    const bool mantissa = orEqual ? a.value <= b.value : a.value < b.value;
+    const bool ordered = !__builtin_isunordered(a.value, b.value);
+    return ordered & ((sa < sb) | ((sa == sb) & ((ka < kb) | ((ka == kb) & mantissa))));
+  }
 };
 
 }  // namespace tl

@@ -1,5 +1,7 @@
 #include "persistence/StringExtensions.h"
 
+#include "platform/LayerMask.h"
+
 #include <iconv.h>
 #include <zlib.h>
 
@@ -323,6 +325,18 @@ Color StringExtensions::ToColor(std::string_view str) {
     }
   }
   return kFailure;
+}
+
+int StringExtensions::ToLayer(std::string_view str) { return LayerMask::NameToLayer(str); }
+
+int StringExtensions::ToLayerMask(std::string_view str) {
+  return static_cast<int>(1u << (static_cast<unsigned>(ToLayer(str)) & 31u));
+}
+
+int StringExtensions::ToLayerMask(const std::vector<std::string>& strArray) {
+  int mask = 0;
+  for (const std::string& name : strArray) mask |= ToLayerMask(name);
+  return mask;
 }
 
 std::vector<int> StringExtensions::ToIntList(std::optional<std::string_view> str) {

@@ -1,5 +1,7 @@
 #include "persistence/StringExtensions.h"
 
+#include "platform/LayerMask.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -72,6 +74,21 @@ TEST(StringExtensionsToColor, GivesMagentaOnFailure) {
                           "red ", "#FF0000FF00"}) {
     EXPECT_EQ(StringExtensions::ToColor(bad), Color(1, 0, 1, 1)) << bad;
   }
+}
+
+TEST(StringExtensionsLayers, NamesToLayersAndMasks) {
+  LayerMask::SetLayerName(8, "Player");
+  EXPECT_EQ(StringExtensions::ToLayer("Default"), 0);
+  EXPECT_EQ(StringExtensions::ToLayer("UI"), 5);
+  EXPECT_EQ(StringExtensions::ToLayer("Player"), 8);
+  EXPECT_EQ(StringExtensions::ToLayer("NoSuchLayer"), -1);
+  EXPECT_EQ(StringExtensions::ToLayerMask("Player"), 256);
+  EXPECT_EQ(StringExtensions::ToLayerMask(std::vector<std::string>{"Default", "UI"}), 33);
+  EXPECT_EQ(StringExtensions::ToLayerMask(std::vector<std::string>{}), 0);
+  // An unknown name yields -1, whose low five bits select bit 31.
+  EXPECT_EQ(StringExtensions::ToLayerMask("NoSuchLayer"), INT_MIN);
+  LayerMask::SetLayerName(8, "");
+  EXPECT_EQ(StringExtensions::ToLayer("Player"), -1);
 }
 
 TEST(StringExtensionsVersion, CompareVersionOrdersDottedVersions) {

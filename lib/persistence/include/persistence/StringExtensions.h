@@ -36,6 +36,13 @@ class StringExtensions {
   // lime, magenta, maroon, navy, olive, orange, purple, red, silver, teal, white, yellow.
   static Color ToColor(std::string_view str);
 
+  // The number of the named physics layer, -1 when no layer has that name.
+  static int ToLayer(std::string_view str);
+  // 1 << layer (the low five bits of the layer number, so an unknown name gives bit 31).
+  static int ToLayerMask(std::string_view str);
+  static int ToLayerMask(const std::vector<std::string>& strArray);
+
+
   // Missing text: an empty list. Otherwise every piece between commas parsed by ToInt;
   // an empty piece (also the empty text) is an error.
   static std::vector<int> ToIntList(std::optional<std::string_view> str);

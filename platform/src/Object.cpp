@@ -38,6 +38,8 @@ std::string TypeNameOf(const std::type_info& type) {
                                  s[i - 1] == '_' || s[i - 1] == ':');
     if (nameStart && s.compare(i, 4, "tl::") == 0) {
       i += 4;
+    } else if (s.compare(i, 23, "(anonymous namespace)::") == 0) {
+      i += 23;
     } else if (s.compare(i, 2, "::") == 0) {
       out += '.';
       i += 2;

@@ -69,9 +69,16 @@ Component* CloneComponent(const Component& c) {
 }
 
 template <class T>
+constexpr Component* (*CloneFunctionOf())(const Component&) {
+  if constexpr (std::is_copy_constructible_v<T>)
+    return &CloneComponent<T>;
+  else
+    return nullptr;
+}
+
+template <class T>
 const ComponentTypeInfo& ComponentTypeInfoFor() {
-  static const ComponentTypeInfo info{
-      std::is_copy_constructible_v<T> ? &CloneComponent<T> : nullptr, PhaseMaskOf<T>()};
+  static const ComponentTypeInfo info{CloneFunctionOf<T>(), PhaseMaskOf<T>()};
   return info;
 }
 }  // namespace detail

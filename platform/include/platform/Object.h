@@ -23,7 +23,8 @@ struct EngineAccess;
 // Calls `visit` for each component of the loaded scenes in scene order (objects in creation
 // order, components in order on each object); stops when `visit` returns false.
 void VisitSceneComponents(bool includeInactive, const std::function<bool(Component*)>& visit);
-// Readable type name: the C++ name without the leading "tl::" and with "::" written as ".".
+// Readable type name: the C++ name without the leading "tl::" and anonymous namespaces, with
+// "::" written as ".".
 std::string TypeNameOf(const std::type_info& type);
 }  // namespace detail
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <system_error>
 
 namespace tl {
@@ -36,6 +37,15 @@ int Injected(FileIO::WriteStage stage, const std::string& path) {
 
 [[noreturn]] void Fail(int err, const std::string& what) {
   throw std::system_error(err, std::generic_category(), what);
+}
+
+// Six letters or digits, as mkstemp would choose.
+std::string RandomSuffix() {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  std::string s(kTempRandomLength, 'A');
+  for (auto& c : s) c = kChars[rng() % (sizeof kChars - 1)];
+  return s;
 }
 
 void WriteFully(int fd, std::string_view bytes, const std::string& path) {
@@ -155,7 +165,8 @@ void FileIO::Replace(const std::string& path, std::string_view bytes,
 
   // Keep the permissions of the file being replaced (mkostemp creates it 0600).
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd.get(), st.st_mode & 07777);
+  const bool targetExists = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (targetExists) ::fchmod(fd.get(), st.st_mode & 07777);
 
   if (int err = Injected(WriteStage::Write, path)) Fail(err, "cannot write '" + path + "'");
   WriteFully(fd.get(), bytes, path);
@@ -164,31 +175,33 @@ void FileIO::Replace(const std::string& path, std::string_view bytes,
   if (::fdatasync(fd.get()) != 0) Fail(errno, "cannot write '" + path + "'");
   if (int err = fd.Close()) Fail(err, "cannot write '" + path + "'");
 
-  if (!keepPreviousAs.empty() && FileIO::Exists(path)) {
+  if (!keepPreviousAs.empty() && targetExists) {
     // A second name for the current content (a hard link, so no copy), put in place only once
     // the new content has taken the target's name.
-    keepTmp = keepPreviousAs + std::string(kTempMarker) + std::string(kTempRandomLength, 'X');
-    Fd k(::mkostemp(keepTmp.data(), O_CLOEXEC));
-    if (k.get() < 0) {
-      keepTmp.clear();
-      Fail(errno, "cannot keep a copy of '" + path + "'");
-    }
-    cleanup.keepTmp = &keepTmp;
     int err = Injected(WriteStage::Link, path);
-    if (err == 0) {
-      ::unlink(keepTmp.c_str());
-      if (::link(path.c_str(), keepTmp.c_str()) != 0) err = errno;
+    for (int attempt = 0; err == 0; ++attempt) {
+      keepTmp = keepPreviousAs + std::string(kTempMarker) + RandomSuffix();
+      if (::link(path.c_str(), keepTmp.c_str()) == 0) break;
+      err = errno;
+      keepTmp.clear();
+      if (err == EEXIST && attempt < 100) err = 0;
     }
     if (err == EPERM || err == EXDEV || err == ENOTSUP || err == EMLINK) {
       // No hard links on this file system: copy the old content instead.
-      Fd copy(::open(keepTmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-      if (copy.get() < 0) Fail(errno, "cannot keep a copy of '" + path + "'");
+      keepTmp = keepPreviousAs + std::string(kTempMarker) + std::string(kTempRandomLength, 'X');
+      Fd copy(::mkostemp(keepTmp.data(), O_CLOEXEC));
+      if (copy.get() < 0) {
+        keepTmp.clear();
+        Fail(errno, "cannot keep a copy of '" + path + "'");
+      }
+      cleanup.keepTmp = &keepTmp;
       WriteFully(copy.get(), ReadAll(path), keepTmp);
       if (::fdatasync(copy.get()) != 0) Fail(errno, "cannot keep a copy of '" + path + "'");
       if (int cerr = copy.Close()) Fail(cerr, "cannot keep a copy of '" + path + "'");
     } else if (err != 0) {
       Fail(err, "cannot keep a copy of '" + path + "'");
     }
+    cleanup.keepTmp = &keepTmp;
   }
 
   if (int err = Injected(WriteStage::Rename, path)) Fail(err, "cannot replace '" + path + "'");

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/Animator.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/MonoBehaviour.h"
 #include "platform/Object.h"
 #include "platform/Transform.h"
+#include "util/AnimatorExtensions.h"
 #include "util/TransformExtensions.h"
 #include "util/Vector3Extensions.h"
 
@@ -22,6 +24,15 @@ struct Marker : MonoBehaviour {
   explicit Marker(std::string i = "") : id(std::move(i)) {}
 };
 struct Other : MonoBehaviour {};
+
+struct Wave : StateMachineBehaviour {
+  int id = 0;
+  explicit Wave(int i) : id(i) {}
+  std::shared_ptr<StateMachineBehaviour> Clone() const override { return std::make_shared<Wave>(*this); }
+};
+struct Unused : StateMachineBehaviour {
+  std::shared_ptr<StateMachineBehaviour> Clone() const override { return std::make_shared<Unused>(*this); }
+};
 
 void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
   EXPECT_NEAR(a.x, b.x, eps);
@@ -318,6 +329,25 @@ TEST_F(TransformExtensionsTest, ComponentFinders) {
   EXPECT_FALSE(TE::FindComponent<Marker>(b1, collect));
   EXPECT_FALSE(TE::FindChildrensComponent<Marker>(b, collect));
   EXPECT_TRUE(ids.empty());
+}
+
+TEST_F(TransformExtensionsTest, FindBehaviourOnAnAnimator) {
+  auto controller = std::make_shared<AnimatorController>("unit");
+  controller->AddState("Idle");
+  controller->AddState("Wave").behaviours.push_back(std::make_shared<Wave>(1));
+  controller->AddState("Again").behaviours.push_back(std::make_shared<Wave>(2));
+  Ref<Animator> animator = GameObject::Create("model")->AddComponent<Animator>();
+  animator->SetController(controller);
+
+  std::vector<int> ids;
+  EXPECT_TRUE(AnimatorExtensions::FindBehaviour<Wave>(
+      animator, [&ids](const std::shared_ptr<Wave>& w) { ids.push_back(w->id); }));
+  EXPECT_EQ(ids, (std::vector<int>{1}));  // the first one only
+  EXPECT_FALSE(AnimatorExtensions::FindBehaviour<Unused>(
+      animator, [](const std::shared_ptr<Unused>&) { FAIL(); }));
+  Object::DestroyImmediate(animator->gameObject());
+  EXPECT_FALSE(AnimatorExtensions::FindBehaviour<Wave>(
+      animator, [](const std::shared_ptr<Wave>&) { FAIL(); }));
 }
 
 }  // namespace

@@ -9,8 +9,11 @@
 #include "platform/GameObject.h"
 #include "platform/MonoBehaviour.h"
 #include "platform/Object.h"
+#include "platform/Physics.h"
+#include "platform/SphereCollider.h"
 #include "platform/Transform.h"
 #include "util/AnimatorExtensions.h"
+#include "util/RaycastExtensions.h"
 #include "util/TransformExtensions.h"
 #include "util/Vector3Extensions.h"
 
@@ -348,6 +351,33 @@ TEST_F(TransformExtensionsTest, FindBehaviourOnAnAnimator) {
   Object::DestroyImmediate(animator->gameObject());
   EXPECT_FALSE(AnimatorExtensions::FindBehaviour<Wave>(
       animator, [](const std::shared_ptr<Wave>&) { FAIL(); }));
+}
+
+TEST_F(TransformExtensionsTest, ConeCastAllKeepsHitsInsideTheCone) {
+  auto sphere = [](const char* name, Vector3 pos, int layer = 0) {
+    Ref<GameObject> go = GameObject::Create(name);
+    go->transform()->set_position(pos);
+    go->set_layer(layer);
+    go->AddComponent<SphereCollider>()->radius = 0.2f;
+  };
+  sphere("ahead", {0, 0, 10});
+  sphere("side", {3, 0, 10});      // its contact point lies about 16 degrees off the axis
+  sphere("behind", {0, 0, -2});    // touches the sweep at its start, behind the origin
+  sphere("other", {0, 1, 8}, 8);   // on a layer outside the mask
+  sphere("far", {0, 0, 50});       // beyond the distance
+  auto cast = [](float coneAngle) {
+    std::vector<std::string> names;
+    for (const RaycastHit& h : RaycastExtensions::ConeCastAll({0, 0, 0}, {0, 0, 1}, coneAngle, 4,
+                                                              20, 1 << 0)) {
+      names.push_back(h.collider->gameObject()->name());
+    }
+    return names;
+  };
+  EXPECT_EQ(cast(30), (std::vector<std::string>{"ahead", "side"}));  // in the sweep's order
+  EXPECT_EQ(cast(10), (std::vector<std::string>{"ahead"}));
+  EXPECT_EQ(cast(0.001f), (std::vector<std::string>{"ahead"}));
+  EXPECT_TRUE(cast(0).empty());
+  EXPECT_TRUE(RaycastExtensions::ConeCastAll({0, 0, 0}, {0, 0, 1}, 30, 4, 20, 0).empty());
 }
 
 }  // namespace

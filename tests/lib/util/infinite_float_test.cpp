@@ -147,7 +147,9 @@ TEST(InfiniteFloat, ResultsStayNormalAndFollowDoubleArithmetic) {
     EXPECT_EQ(a < b, xa < xb);
     EXPECT_EQ(-a < b, -xa < xb);
     EXPECT_EQ(-a < -b, -xa < -xb);
-    if (std::fabs(xa - xb) > 1e-3 * std::max(xa, xb)) EXPECT_EQ(diff.value > 0, xa > xb);
+    if (std::fabs(xa - xb) > 1e-3 * std::max(xa, xb)) {
+      EXPECT_EQ(diff.value > 0, xa > xb);
+    }
   }
 }
 

@@ -307,8 +307,9 @@ TEST(FloatExtentions, EasingCurves) {
     EXPECT_NEAR(r.f(1.0f), 1.0f, 1e-6f) << r.name;
     EXPECT_NEAR(r.f(0.25f), r.quarter, 1e-6f) << r.name;
     EXPECT_NEAR(r.f(0.5f), r.half, 1e-6f) << r.name;
-    if (std::string(r.name).starts_with("InOut"))
+    if (std::string(r.name).starts_with("InOut")) {
       EXPECT_NEAR(r.f(0.75f), 1.0f - r.f(0.25f), 1e-6f) << r.name << " (in-out symmetry)";
+    }
   }
   EXPECT_FLOAT_EQ(FloatExtentions::EaseInQuadratic(2.0f), 4.0f);  // not clamped
 }

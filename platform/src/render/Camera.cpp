@@ -1,0 +1,139 @@
+#include "platform/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "RenderSystems.h"
+#include "platform/GameObject.h"
+#include "platform/Screen.h"
+#include "platform/Transform.h"
+
+namespace tl {
+namespace {
+
+std::vector<Camera*>& Registry() {
+  static std::vector<Camera*> cameras;
+  return cameras;
+}
+
+std::uint64_t& NextSerial() {
+  static std::uint64_t n = 0;
+  return n;
+}
+
+bool Live(const Camera* c) { return c->isActiveAndEnabled(); }
+
+}  // namespace
+
+Camera::Camera() : serial_(++NextSerial()) {
+  Registry().push_back(this);
+  render::EnsureSystems();
+}
+
+Camera::Camera(const Camera& other)
+    : Behaviour(other), fieldOfView(other.fieldOfView), nearClipPlane(other.nearClipPlane),
+      farClipPlane(other.farClipPlane), rect(other.rect), depth(other.depth),
+      orthographic(other.orthographic), orthographicSize(other.orthographicSize),
+      backgroundColor(other.backgroundColor), cullingMask(other.cullingMask),
+      targetWidth(other.targetWidth), targetHeight(other.targetHeight), serial_(++NextSerial()) {
+  Registry().push_back(this);
+  render::EnsureSystems();
+}
+
+Camera::~Camera() {
+  auto& r = Registry();
+  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+Ref<Camera> Camera::main() {
+  for (Camera* c : Registry())
+    if (Live(c) && c->CompareTag("MainCamera")) return Ref<Camera>(c);
+  return {};
+}
+
+std::vector<Ref<Camera>> Camera::allCameras() {
+  std::vector<Camera*> live;
+  for (Camera* c : Registry())
+    if (Live(c)) live.push_back(c);
+  std::stable_sort(live.begin(), live.end(), [](Camera* a, Camera* b) {
+    return a->depth != b->depth ? a->depth < b->depth : a->serial_ < b->serial_;
+  });
+  return {live.begin(), live.end()};
+}
+
+Rect Camera::pixelRect() const {
+  float w = static_cast<float>(targetWidth > 0 ? targetWidth : Screen::width());
+  float h = static_cast<float>(targetHeight > 0 ? targetHeight : Screen::height());
+  float x0 = Mathf::Clamp01(rect.x), y0 = Mathf::Clamp01(rect.y);
+  float x1 = Mathf::Clamp01(rect.x + rect.width), y1 = Mathf::Clamp01(rect.y + rect.height);
+  return {x0 * w, y0 * h, Mathf::Max(0.0f, x1 - x0) * w, Mathf::Max(0.0f, y1 - y0) * h};
+}
+
+int Camera::pixelWidth() const { return static_cast<int>(std::lround(pixelRect().width)); }
+int Camera::pixelHeight() const { return static_cast<int>(std::lround(pixelRect().height)); }
+
+float Camera::aspect() const {
+  Rect p = pixelRect();
+  return p.height > 0.0f ? p.width / p.height : 1.0f;
+}
+
+Vector3 Camera::ScreenToViewportPoint(Vector3 s) const {
+  Rect p = pixelRect();
+  return {p.width > 0 ? (s.x - p.x) / p.width : 0.0f, p.height > 0 ? (s.y - p.y) / p.height : 0.0f, s.z};
+}
+
+Vector3 Camera::ViewportToScreenPoint(Vector3 v) const {
+  Rect p = pixelRect();
+  return {p.x + v.x * p.width, p.y + v.y * p.height, v.z};
+}
+
+Ray Camera::ViewportPointToRay(Vector3 v) const {
+  Ref<Transform> t = transform();
+  Vector3 pos = t->position();
+  Quaternion rot = t->rotation();
+  float nx = v.x * 2.0f - 1.0f, ny = v.y * 2.0f - 1.0f;
+  if (orthographic) {
+    Vector3 local(nx * orthographicSize * aspect(), ny * orthographicSize, nearClipPlane);
+    return Ray(pos + rot * local, rot * Vector3::forward());
+  }
+  float tanHalf = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+  Vector3 dir(nx * tanHalf * aspect(), ny * tanHalf, 1.0f);
+  return Ray(pos + rot * (dir * nearClipPlane), rot * dir);
+}
+
+Ray Camera::ScreenPointToRay(Vector3 s) const { return ViewportPointToRay(ScreenToViewportPoint(s)); }
+
+Vector3 Camera::ViewportToWorldPoint(Vector3 v) const {
+  Ref<Transform> t = transform();
+  float nx = v.x * 2.0f - 1.0f, ny = v.y * 2.0f - 1.0f;
+  Vector3 local;
+  if (orthographic) {
+    local = {nx * orthographicSize * aspect(), ny * orthographicSize, v.z};
+  } else {
+    float tanHalf = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    local = {nx * tanHalf * aspect() * v.z, ny * tanHalf * v.z, v.z};
+  }
+  return t->position() + t->rotation() * local;
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 s) const { return ViewportToWorldPoint(ScreenToViewportPoint(s)); }
+
+Vector3 Camera::WorldToViewportPoint(Vector3 w) const {
+  Ref<Transform> t = transform();
+  Vector3 local = Quaternion::Inverse(t->rotation()) * (w - t->position());
+  float nx, ny;
+  if (orthographic) {
+    nx = local.x / (orthographicSize * aspect());
+    ny = local.y / orthographicSize;
+  } else {
+    float tanHalf = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float z = std::fabs(local.z) > 1e-12f ? local.z : 1e-12f;
+    nx = local.x / (z * tanHalf * aspect());
+    ny = local.y / (z * tanHalf);
+  }
+  return {(nx + 1.0f) * 0.5f, (ny + 1.0f) * 0.5f, local.z};
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 w) const { return ViewportToScreenPoint(WorldToViewportPoint(w)); }
+
+}  // namespace tl

@@ -5,10 +5,7 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
-#if __has_include("platform/Camera.h")
 #include "platform/Camera.h"
-#define TL_EVENTSYSTEM_HAS_CAMERA 1
-#endif
 #include "platform/Collider.h"
 #include "platform/Debug.h"
 #include "platform/Engine.h"
@@ -281,7 +278,6 @@ RaycastResult EventSystem::Raycast(Vector2 screenPosition) {
     r.gameObject = g->gameObject();
     return r;
   }
-#ifdef TL_EVENTSYSTEM_HAS_CAMERA
   Ref<Camera> cam = Camera::main();
   if (!cam) return r;
   Ray ray = cam->ScreenPointToRay(Vector3(screenPosition.x, screenPosition.y, 0.0f));
@@ -293,7 +289,6 @@ RaycastResult EventSystem::Raycast(Vector2 screenPosition) {
     r.worldPosition = hit.point;
     r.worldNormal = hit.normal;
   }
-#endif
   return r;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/SphereCollider.h"
 #include "platform/Transform.h"
 #include "util/AnimatorExtensions.h"
+#include "util/DirectorBindingExtensions.h"
 #include "util/RaycastExtensions.h"
 #include "util/TransformExtensions.h"
 #include "util/Vector3Extensions.h"
@@ -378,6 +379,30 @@ TEST_F(TransformExtensionsTest, ConeCastAllKeepsHitsInsideTheCone) {
   EXPECT_EQ(cast(0.001f), (std::vector<std::string>{"ahead"}));
   EXPECT_TRUE(cast(0).empty());
   EXPECT_TRUE(RaycastExtensions::ConeCastAll({0, 0, 0}, {0, 0, 1}, 30, 4, 20, 0).empty());
+}
+
+TEST_F(TransformExtensionsTest, DirectorBindingBindsTheNamedOutput) {
+  auto timeline = std::make_shared<TimelineAsset>("intro");
+  auto cameraTrack = timeline->CreateTrack("Camera");
+  auto heroTrack = timeline->CreateTrack("Hero");
+  auto heroAgain = timeline->CreateTrack("Hero");
+  Ref<PlayableDirector> director = GameObject::Create("director")->AddComponent<PlayableDirector>();
+  director->playableAsset = timeline;
+  Ref<Marker> hero = GameObject::Create("Hero")->AddComponent<Marker>("hero");
+  Ref<Marker> cam = GameObject::Create("cam")->AddComponent<Marker>("cam");
+
+  DirectorBindingExtensions::BindName(director, hero);
+  EXPECT_EQ(director->GetGenericBinding(heroTrack), hero);  // the first output of that name
+  EXPECT_FALSE(director->GetGenericBinding(heroAgain));
+  DirectorBindingExtensions::Bind(director, "Camera", cam);
+  EXPECT_EQ(director->GetGenericBinding(cameraTrack), cam);
+  DirectorBindingExtensions::Bind(director, "Camera", hero);  // rebinding replaces
+  EXPECT_EQ(director->GetGenericBinding(cameraTrack), hero);
+
+  EXPECT_THROW(DirectorBindingExtensions::Bind(director, "camera", cam), std::invalid_argument);
+  EXPECT_THROW(DirectorBindingExtensions::BindName(director, cam), std::invalid_argument);
+  director->playableAsset = nullptr;
+  EXPECT_THROW(DirectorBindingExtensions::Bind(director, "Camera", cam), std::invalid_argument);
 }
 
 }  // namespace

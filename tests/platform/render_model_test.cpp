@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/BoxCollider.h"
+#include "platform/Camera.h"
+#include "platform/CapsuleCollider.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Graphics.h"
+#include "platform/HeadlessBackend.h"
+#include "platform/Material.h"
+#include "platform/Mesh.h"
+#include "platform/MeshFilter.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Physics.h"
+#include "platform/Shader.h"
+#include "platform/SphereCollider.h"
+#include "platform/Transform.h"
+
+using namespace tl;
+
+namespace {
+
+class RenderModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Engine::Reset(); }
+  void TearDown() override { Engine::Reset(); }
+};
+
+TEST(ShaderTest, PropertyIdsAreStablePerName) {
+  int v1 = Shader::PropertyToID("_Value1");
+  EXPECT_EQ(Shader::PropertyToID("_Value1"), v1);
+  EXPECT_NE(Shader::PropertyToID("_Color"), v1);
+  EXPECT_EQ(Shader::IDToProperty(v1), "_Value1");
+  EXPECT_EQ(Shader::Find("Sprites/Default"), Shader::Find("Sprites/Default"));
+  EXPECT_THROW(Shader::Find(""), std::invalid_argument);
+}
+
+TEST(MaterialTest, PropertiesByNameOrIdWithDefaults) {
+  Material m(Shader::Find("Gauge"), "hp");
+  int cutoff = Shader::PropertyToID("_Value1");
+  EXPECT_FALSE(m.HasProperty("_Value1"));
+  EXPECT_EQ(m.GetFloat(cutoff), 0.0f);
+  m.SetFloat(cutoff, 0.6f);
+  EXPECT_EQ(m.GetFloat("_Value1"), 0.6f);
+  m.SetInt("_Mode", 3);
+  EXPECT_EQ(m.GetFloat("_Mode"), 3.0f);
+  EXPECT_EQ(m.color(), Color::white());  // main colour until set
+  m.SetColor(Color(1, 0, 0, 0.5f));
+  EXPECT_EQ(m.GetColor("_Color"), Color(1, 0, 0, 0.5f));
+  EXPECT_EQ(m.GetColor("_Missing"), Color(0, 0, 0, 0));
+  EXPECT_EQ(m.mainTextureScale(), Vector2(1, 1));
+  m.SetMainTextureOffset({0.25f, 0});
+  EXPECT_EQ(m.mainTextureOffset(), Vector2(0.25f, 0));
+  EXPECT_EQ(m.mainTextureScale(), Vector2(1, 1));
+  m.EnableKeyword("GLOW");
+  m.EnableKeyword("GLOW");
+  EXPECT_EQ(m.shaderKeywords().size(), 1u);
+  m.DisableKeyword("GLOW");
+  EXPECT_FALSE(m.IsKeywordEnabled("GLOW"));
+}
+
+TEST_F(RenderModelTest, RendererInstancesAreItsOwnAndSharedMaterialsStayShared) {
+  auto body = Material::Create("body");
+  auto eyes = Material::Create("eyes");
+  auto cloth = Material::Create("cloth");
+  Ref<GameObject> enemy = GameObject::Create("enemy");
+  Ref<MeshRenderer> r = enemy->AddComponent<MeshRenderer>();
+  r->sharedMaterials = {body, eyes, cloth};
+  Ref<GameObject> other = Object::Instantiate(enemy);
+  Ref<MeshRenderer> r2 = other->GetComponent<MeshRenderer>();
+  EXPECT_EQ(r2->sharedMaterial(), body);
+
+  std::shared_ptr<Material> own = r->material();
+  EXPECT_NE(own, body);
+  EXPECT_EQ(own->name, "body (Instance)");
+  EXPECT_EQ(r->material(), own);  // made once
+  own->SetFloat("_Value1", 0.3f);
+  EXPECT_FALSE(body->HasProperty("_Value1"));
+  EXPECT_EQ(r2->sharedMaterial(), body);
+
+  // Slot-wise replacement keeps the ignored slot's own material.
+  auto death = Material::Create("death");
+  std::vector<std::shared_ptr<Material>> mats = r->materials();
+  ASSERT_EQ(mats.size(), 3u);
+  for (std::size_t i = 0; i < mats.size(); ++i)
+    if (i != 1) mats[i] = death;
+  r->SetMaterials(mats);
+  EXPECT_EQ(r->sharedMaterials[0], death);
+  EXPECT_EQ(r->sharedMaterials[1]->name, "eyes (Instance)");
+  EXPECT_EQ(r->sharedMaterials[2], death);
+  EXPECT_EQ(r2->sharedMaterials[2], cloth);
+
+  Ref<MeshRenderer> empty = GameObject::Create("empty")->AddComponent<MeshRenderer>();
+  EXPECT_EQ(empty->material(), nullptr);
+}
+
+TEST(MeshTest, PrimitivesAreClosedWithOutwardFrontFaces) {
+  for (PrimitiveType t : {PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder,
+                          PrimitiveType::Cube, PrimitiveType::Plane, PrimitiveType::Quad}) {
+    std::shared_ptr<Mesh> m = Mesh::Primitive(t);
+    SCOPED_TRACE(m->name);
+    ASSERT_FALSE(m->triangles.empty());
+    ASSERT_EQ(m->triangles.size() % 3, 0u);
+    EXPECT_EQ(m->normals.size(), m->vertices.size());
+    EXPECT_EQ(m->uv.size(), m->vertices.size());
+    int inward = 0;
+    for (std::size_t i = 0; i < m->triangles.size(); i += 3) {
+      for (int k = 0; k < 3; ++k) ASSERT_LT(m->triangles[i + k], m->vertexCount());
+      Vector3 a = m->vertices[m->triangles[i]], b = m->vertices[m->triangles[i + 1]],
+              c = m->vertices[m->triangles[i + 2]];
+      Vector3 n = Vector3::Cross(b - a, c - a);  // clockwise front face
+      if (n.sqrMagnitude() > 1e-12f && Vector3::Dot(n, m->normals[m->triangles[i]]) <= 0.0f) ++inward;
+    }
+    EXPECT_EQ(inward, 0);
+  }
+  EXPECT_EQ(Mesh::Cube()->bounds().size(), Vector3(1, 1, 1));
+  EXPECT_EQ(Mesh::Capsule()->bounds().size(), Vector3(1, 2, 1));
+  EXPECT_EQ(Mesh::Plane()->bounds().size(), Vector3(10, 0, 10));
+  EXPECT_EQ(Mesh::Quad()->normals[0], Vector3::back());
+
+  Mesh m;
+  m.vertices = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+  EXPECT_THROW(m.SetTriangles({0, 1, 3}), std::invalid_argument);
+  EXPECT_THROW(m.SetTriangles({0, 1}), std::invalid_argument);
+  m.SetTriangles({0, 1, 2});
+  m.RecalculateNormals();
+  EXPECT_EQ(m.normals[0], Vector3::back());  // clockwise seen from -z
+}
+
+TEST_F(RenderModelTest, CreatePrimitiveHasMeshRendererAndMatchingCollider) {
+  Ref<GameObject> cube = GameObject::CreatePrimitive(PrimitiveType::Cube);
+  EXPECT_EQ(cube->name(), "Cube");
+  ASSERT_TRUE(cube->GetComponent<MeshFilter>());
+  EXPECT_EQ(cube->GetComponent<MeshFilter>()->sharedMesh->vertexCount(), 24);
+  ASSERT_TRUE(cube->GetComponent<MeshRenderer>());
+  EXPECT_TRUE(cube->GetComponent<MeshRenderer>()->sharedMaterial());
+  EXPECT_TRUE(cube->GetComponent<BoxCollider>());
+  EXPECT_TRUE(GameObject::CreatePrimitive(PrimitiveType::Sphere)->GetComponent<SphereCollider>());
+  EXPECT_TRUE(GameObject::CreatePrimitive(PrimitiveType::Cylinder)->GetComponent<CapsuleCollider>());
+
+  cube->transform()->set_position({0, 0, 5});
+  cube->transform()->set_localScale({2, 2, 2});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Vector3::zero(), Vector3::forward(), hit));
+  EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
+  Bounds b = cube->GetComponent<MeshRenderer>()->bounds();
+  EXPECT_EQ(b.size(), Vector3(2, 2, 2));
+
+  // The ground plane primitive is hit from above at y = 0.
+  Ref<GameObject> ground = GameObject::CreatePrimitive(PrimitiveType::Plane);
+  ASSERT_TRUE(Physics::Raycast(Vector3(3, 5, -3), Vector3::down(), hit));
+  EXPECT_EQ(hit.collider->gameObject(), ground);
+  EXPECT_NEAR(hit.point.y, 0.0f, 1e-4f);
+
+  // The filter's own mesh is a copy; the shared primitive stays as it was.
+  Ref<MeshFilter> f = cube->GetComponent<MeshFilter>();
+  std::shared_ptr<Mesh> shared = f->sharedMesh;
+  f->mesh()->vertices[0] = {9, 9, 9};
+  EXPECT_NE(shared->vertices[0], Vector3(9, 9, 9));
+  EXPECT_EQ(GameObject::CreatePrimitive(PrimitiveType::Cube)->GetComponent<MeshFilter>()->sharedMesh, shared);
+}
+
+TEST_F(RenderModelTest, RenderHookReceivesCamerasByDepthAndVisibleRenderersEachFrame) {
+  HeadlessBackend backend;
+  std::vector<RenderFrame> frames;
+  int id = Graphics::AddRenderCallback([&](const RenderFrame& f) { frames.push_back(f); });
+  Ref<GameObject> camGo = GameObject::Create("cam");
+  camGo->AddComponent<Camera>()->depth = 1;
+  Ref<Camera> ui = GameObject::Create("ui cam")->AddComponent<Camera>();
+  ui->depth = -1;
+  Ref<GameObject> a = GameObject::CreatePrimitive(PrimitiveType::Cube);
+  Ref<GameObject> b = GameObject::CreatePrimitive(PrimitiveType::Sphere);
+  b->GetComponent<MeshRenderer>()->set_enabled(false);
+  Ref<GameObject> c = GameObject::CreatePrimitive(PrimitiveType::Quad);
+  c->SetActive(false);
+  backend.StepFrames(2);
+  ASSERT_EQ(frames.size(), 2u);
+  ASSERT_EQ(frames[1].cameras.size(), 2u);
+  EXPECT_EQ(frames[1].cameras[0], ui);
+  ASSERT_EQ(frames[1].renderers.size(), 1u);
+  EXPECT_EQ(frames[1].renderers[0]->gameObject(), a);
+  Graphics::RemoveRenderCallback(id);
+  backend.Step();
+  EXPECT_EQ(frames.size(), 2u);
+}
+
+}  // namespace

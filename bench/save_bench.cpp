@@ -10,7 +10,10 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -63,99 +66,151 @@ PlayerInfoWrapper Grid() {
   return w;
 }
 
-void BM_TagStoreDurableSave(benchmark::State& state) {
-  const std::string dir = BenchDirectory() + "/tagstore";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  tl::DataPath::SetOverride(dir);
+void PrefillMainData() {
   PomeloStorageManager::Reset();
   PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "STAGE_NUM", 12);
   PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "COIN_NUM", 1500.0f);
   PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "PURCHASE_NUM", 20.0f);
   PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "PLAYER_INFO", Grid());
-  int coins = 1500;
-  for (auto _ : state) {
-    PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "COIN_NUM",
-                               static_cast<float>(++coins));
-  }
-  state.SetLabel(FileSystemName(dir));
-  PomeloStorageManager::Reset();
-  tl::DataPath::ClearOverride();
 }
 
-// The write recipe alone (temporary file, fdatasync, rename, directory fsync) with the same
-// bytes, no serialisation and no last good copy: the floor under the tag store's figure.
-void BM_AtomicReplaceOnly(benchmark::State& state) {
-  const std::string dir = BenchDirectory() + "/replace";
+std::string FreshDirectory(const std::string& name) {
+  const std::string dir = BenchDirectory() + "/" + name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  tl::DataPath::SetOverride(dir);
-  PomeloStorageManager::Reset();
-  PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "STAGE_NUM", 12);
-  PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "COIN_NUM", 1500.0f);
-  PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "PURCHASE_NUM", 20.0f);
-  PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "PLAYER_INFO", Grid());
-  const std::string path = PomeloStorageManager::ToPath(PomeloStorageFilename::Main_Data);
-  const std::string text = PomeloStorageManager::LoadRawString(PomeloStorageFilename::Main_Data);
-  for (auto _ : state) tl::FileIO::Replace(path, text);
-  state.SetLabel(FileSystemName(dir));
-  PomeloStorageManager::Reset();
-  tl::DataPath::ClearOverride();
+  return dir;
 }
+
+// The tag store's durable save of the 4-entry Main_Data file.
+class TagStoreSaver {
+ public:
+  TagStoreSaver() : dir_(FreshDirectory("tagstore")) {
+    tl::DataPath::SetOverride(dir_);
+    PrefillMainData();
+  }
+  ~TagStoreSaver() {
+    PomeloStorageManager::Reset();
+    tl::DataPath::ClearOverride();
+  }
+  void Step() {
+    PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "COIN_NUM",
+                               static_cast<float>(++coins_));
+  }
+  const std::string& Dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+  int coins_ = 1500;
+};
 
 void Check(int rc, sqlite3* db, const char* what) {
   if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
     throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
-void BM_SqliteWalFullUpdate(benchmark::State& state) {
-  const std::string dir = BenchDirectory() + "/sqlite";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  sqlite3* db = nullptr;
-  Check(sqlite3_open((dir + "/save.db").c_str(), &db), db, "open");
-  Check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
-                     nullptr),
-        db, "pragma");
-  Check(sqlite3_exec(db, "CREATE TABLE kv(tag TEXT PRIMARY KEY, data TEXT NOT NULL);", nullptr,
-                     nullptr, nullptr),
-        db, "create");
-  std::map<std::string, std::string> rows{
-      {"STAGE_NUM", "{\"target\":[12]}"},
-      {"COIN_NUM", "{\"target\":[1500.0]}"},
-      {"PURCHASE_NUM", "{\"target\":[20.0]}"},
-      {"PLAYER_INFO", tl::JsonUtility::ToJson(tl::Serialization<PlayerInfoWrapper>(
-                          std::vector<PlayerInfoWrapper>{Grid()}))}};
-  sqlite3_stmt* ins = nullptr;
-  Check(sqlite3_prepare_v2(db, "INSERT INTO kv VALUES(?, ?)", -1, &ins, nullptr), db, "prepare");
-  for (auto& [tag, data] : rows) {
-    sqlite3_bind_text(ins, 1, tag.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(ins, 2, data.c_str(), -1, SQLITE_TRANSIENT);
-    Check(sqlite3_step(ins), db, "insert");
-    sqlite3_reset(ins);
+// SQLite (WAL, synchronous=FULL) holding the same four entries as rows, updating one per step.
+class SqliteSaver {
+ public:
+  SqliteSaver() : dir_(FreshDirectory("sqlite")) {
+    Check(sqlite3_open((dir_ + "/save.db").c_str(), &db_), db_, "open");
+    Check(sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                       nullptr),
+          db_, "pragma");
+    Check(sqlite3_exec(db_, "CREATE TABLE kv(tag TEXT PRIMARY KEY, data TEXT NOT NULL);", nullptr,
+                       nullptr, nullptr),
+          db_, "create");
+    std::vector<PlayerInfoWrapper> grid{Grid()};
+    std::map<std::string, std::string> rows{
+        {"STAGE_NUM", "{\"target\":[12]}"},
+        {"COIN_NUM", "{\"target\":[1500.0]}"},
+        {"PURCHASE_NUM", "{\"target\":[20.0]}"},
+        {"PLAYER_INFO", tl::JsonUtility::ToJson(tl::Serialization<PlayerInfoWrapper>(grid))}};
+    sqlite3_stmt* ins = nullptr;
+    Check(sqlite3_prepare_v2(db_, "INSERT INTO kv VALUES(?, ?)", -1, &ins, nullptr), db_, "prepare");
+    for (auto& [tag, data] : rows) {
+      sqlite3_bind_text(ins, 1, tag.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins, 2, data.c_str(), -1, SQLITE_TRANSIENT);
+      Check(sqlite3_step(ins), db_, "insert");
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    Check(sqlite3_prepare_v2(db_, "UPDATE kv SET data = ? WHERE tag = 'COIN_NUM'", -1, &upd_,
+                             nullptr),
+          db_, "prepare");
   }
-  sqlite3_finalize(ins);
-
-  sqlite3_stmt* upd = nullptr;
-  Check(sqlite3_prepare_v2(db, "UPDATE kv SET data = ? WHERE tag = 'COIN_NUM'", -1, &upd, nullptr),
-        db, "prepare");
-  int coins = 1500;
-  for (auto _ : state) {
+  ~SqliteSaver() {
+    sqlite3_finalize(upd_);
+    sqlite3_close(db_);
+  }
+  void Step() {
     // The same value encoding the tag store writes.
-    std::vector<float> v{static_cast<float>(++coins)};
+    std::vector<float> v{static_cast<float>(++coins_)};
     std::string data = tl::JsonUtility::ToJson(tl::Serialization<float>(v));
-    sqlite3_bind_text(upd, 1, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
-    Check(sqlite3_step(upd), db, "update");
-    sqlite3_reset(upd);
+    sqlite3_bind_text(upd_, 1, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+    Check(sqlite3_step(upd_), db_, "update");
+    sqlite3_reset(upd_);
   }
-  sqlite3_finalize(upd);
-  sqlite3_close(db);
-  state.SetLabel(FileSystemName(dir));
+  const std::string& Dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upd_ = nullptr;
+  int coins_ = 1500;
+};
+
+void BM_TagStoreDurableSave(benchmark::State& state) {
+  TagStoreSaver saver;
+  for (auto _ : state) saver.Step();
+  state.SetLabel(FileSystemName(saver.Dir()));
+}
+
+// The write recipe alone (temporary file, fdatasync, rename, directory fsync) with the same
+// bytes, no serialisation and no last good copy: the floor under the tag store's figure.
+void BM_AtomicReplaceOnly(benchmark::State& state) {
+  TagStoreSaver saver;
+  const std::string path = PomeloStorageManager::ToPath(PomeloStorageFilename::Main_Data);
+  const std::string text = PomeloStorageManager::LoadRawString(PomeloStorageFilename::Main_Data);
+  for (auto _ : state) tl::FileIO::Replace(path, text);
+  state.SetLabel(FileSystemName(saver.Dir()));
+}
+
+void BM_SqliteWalFullUpdate(benchmark::State& state) {
+  SqliteSaver saver;
+  for (auto _ : state) saver.Step();
+  state.SetLabel(FileSystemName(saver.Dir()));
 }
 
 BENCHMARK(BM_TagStoreDurableSave)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_AtomicReplaceOnly)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_SqliteWalFullUpdate)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+
+// The two savers alternating step by step, so that both see the same disk load; medians.
+void Interleaved(int steps) {
+  TagStoreSaver ours;
+  SqliteSaver peer;
+  std::vector<double> a, b;
+  a.reserve(steps);
+  b.reserve(steps);
+  using Clock = std::chrono::steady_clock;
+  for (int i = 0; i < steps; ++i) {
+    auto t0 = Clock::now();
+    ours.Step();
+    auto t1 = Clock::now();
+    peer.Step();
+    auto t2 = Clock::now();
+    a.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    b.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+  }
+  auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  double ma = median(a), mb = median(b);
+  std::printf("interleaved, %d steps each, median: tag store %.1f us, SQLite %.1f us, ratio %.3f "
+              "(goal <= 1.0)\n",
+              steps, ma, mb, ma / mb);
+}
 
 // Prints the ratio of the two after the usual report.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -187,6 +242,8 @@ int main(int argc, char** argv) {
     std::printf("tag store durable save / SQLite WAL FULL update = %.3f (goal <= 1.0)\n",
                 ours / peer);
   }
+  const char* steps = std::getenv("SAVE_BENCH_INTERLEAVED");
+  Interleaved(steps ? std::atoi(steps) : 2000);
   benchmark::Shutdown();
   std::filesystem::remove_all(BenchDirectory());
   return 0;

@@ -47,11 +47,16 @@ std::string FileSystemName(const std::string& dir) {
   struct statfs s {};
   if (::statfs(dir.c_str(), &s) != 0) return "unknown";
   switch (static_cast<unsigned long>(s.f_type)) {
-    case 0xEF53: return "ext4";
-    case 0x01021994: return "tmpfs";
-    case 0x58465342: return "xfs";
-    case 0x9123683E: return "btrfs";
-    case 0x794C7630: return "overlayfs";
+    case 0xEF53:
+      return "ext4";
+    case 0x01021994:
+      return "tmpfs";
+    case 0x58465342:
+      return "xfs";
+    case 0x9123683E:
+      return "btrfs";
+    case 0x794C7630:
+      return "overlayfs";
     default: {
       char buf[32];
       std::snprintf(buf, sizeof buf, "0x%lx", static_cast<unsigned long>(s.f_type));
@@ -126,7 +131,8 @@ class SqliteSaver {
         {"PURCHASE_NUM", "{\"target\":[20.0]}"},
         {"PLAYER_INFO", tl::JsonUtility::ToJson(tl::Serialization<PlayerInfoWrapper>(grid))}};
     sqlite3_stmt* ins = nullptr;
-    Check(sqlite3_prepare_v2(db_, "INSERT INTO kv VALUES(?, ?)", -1, &ins, nullptr), db_, "prepare");
+    Check(sqlite3_prepare_v2(db_, "INSERT INTO kv VALUES(?, ?)", -1, &ins, nullptr), db_,
+          "prepare");
     for (auto& [tag, data] : rows) {
       sqlite3_bind_text(ins, 1, tag.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(ins, 2, data.c_str(), -1, SQLITE_TRANSIENT);
@@ -207,9 +213,10 @@ void Interleaved(int steps) {
     return v[v.size() / 2];
   };
   double ma = median(a), mb = median(b);
-  std::printf("interleaved, %d steps each, median: tag store %.1f us, SQLite %.1f us, ratio %.3f "
-              "(goal <= 1.0)\n",
-              steps, ma, mb, ma / mb);
+  std::printf(
+      "interleaved, %d steps each, median: tag store %.1f us, SQLite %.1f us, ratio %.3f "
+      "(goal <= 1.0)\n",
+      steps, ma, mb, ma / mb);
 }
 
 // Prints the ratio of the two after the usual report.

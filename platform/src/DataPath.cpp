@@ -70,6 +70,8 @@ void DataPath::SetOverride(const std::string& directory) {
   s.generation.fetch_add(1);
 }
 
-std::uint64_t DataPath::Generation() { return State().generation.load(); }
+std::uint64_t DataPath::Generation() {
+  return State().generation.load();
+}
 
 }  // namespace tl

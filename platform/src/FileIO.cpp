@@ -1,7 +1,5 @@
 #include "platform/FileIO.h"
 
-#include "platform/Debug.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +10,8 @@
 #include <mutex>
 #include <random>
 #include <system_error>
+
+#include "platform/Debug.h"
 
 namespace tl {
 namespace {
@@ -90,10 +90,12 @@ class Fd {
 };
 
 void SyncDirectory(const std::string& dir) {
-  if (int err = Injected(FileIO::WriteStage::SyncDirectory, dir)) Fail(err, "cannot flush directory '" + dir + "'");
+  if (int err = Injected(FileIO::WriteStage::SyncDirectory, dir))
+    Fail(err, "cannot flush directory '" + dir + "'");
   Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) Fail(errno, "cannot open directory '" + dir + "'");
-  if (::fsync(fd.get()) != 0 && errno != EINVAL) Fail(errno, "cannot flush directory '" + dir + "'");
+  if (::fsync(fd.get()) != 0 && errno != EINVAL)
+    Fail(errno, "cannot flush directory '" + dir + "'");
 }
 
 std::string ReadAll(const std::string& path) {
@@ -136,7 +138,9 @@ std::vector<std::uint8_t> FileIO::ReadAllBytes(const std::string& path) {
   return {bytes.begin(), bytes.end()};
 }
 
-void FileIO::WriteAllText(const std::string& path, std::string_view text) { Replace(path, text); }
+void FileIO::WriteAllText(const std::string& path, std::string_view text) {
+  Replace(path, text);
+}
 
 void FileIO::WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
   Replace(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -158,7 +162,8 @@ void FileIO::Replace(const std::string& path, std::string_view bytes,
     }
   } cleanup;
 
-  if (int err = Injected(WriteStage::Create, path)) Fail(err, "cannot create a file beside '" + path + "'");
+  if (int err = Injected(WriteStage::Create, path))
+    Fail(err, "cannot create a file beside '" + path + "'");
   Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
   if (fd.get() < 0) Fail(errno, "cannot create a file beside '" + path + "'");
   cleanup.tmp = &tmp;

@@ -104,18 +104,25 @@ void Set(const std::string& key, Value v) {
 
 }  // namespace
 
-std::string PlayerPrefs::FilePath() { return DataPath::PersistentDataPath() + "/PlayerPrefs.json"; }
+std::string PlayerPrefs::FilePath() {
+  return DataPath::PersistentDataPath() + "/PlayerPrefs.json";
+}
 
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Set(key, value); }
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+  Set(key, value);
+}
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
   return Get<std::string>(key).value_or(defaultValue);
 }
-void PlayerPrefs::SetInt(const std::string& key, int value) { Set(key, value); }
+void PlayerPrefs::SetInt(const std::string& key, int value) {
+  Set(key, value);
+}
 int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
   return Get<int>(key).value_or(defaultValue);
 }
 void PlayerPrefs::SetFloat(const std::string& key, float value) {
-  if (!std::isfinite(value)) throw JsonError("cannot store the non-finite number " + std::to_string(value));
+  if (!std::isfinite(value))
+    throw JsonError("cannot store the non-finite number " + std::to_string(value));
   Set(key, value);
 }
 float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) {

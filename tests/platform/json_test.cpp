@@ -84,10 +84,11 @@ TEST(JsonUtilityTest, WritesFieldsInDeclarationOrderCompactly) {
   b.mode = Mode::Gunner;
   b.speed = 0.1f;
   b.at = {1, -2.5f, 0};
-  EXPECT_EQ(JsonUtility::ToJson(b),
-            "{\"name\":\"x\\\"y\\n\xC3\xA9\",\"cells\":[{\"posIndex\":7,\"tier\":0},{\"posIndex\":12,"
-            "\"tier\":1}],\"grid\":[[1,2],[]],\"flags\":[true,false],\"mode\":1,\"speed\":0.1,"
-            "\"precise\":0.25,\"on\":true,\"at\":{\"x\":1.0,\"y\":-2.5,\"z\":0.0}}");
+  EXPECT_EQ(
+      JsonUtility::ToJson(b),
+      "{\"name\":\"x\\\"y\\n\xC3\xA9\",\"cells\":[{\"posIndex\":7,\"tier\":0},{\"posIndex\":12,"
+      "\"tier\":1}],\"grid\":[[1,2],[]],\"flags\":[true,false],\"mode\":1,\"speed\":0.1,"
+      "\"precise\":0.25,\"on\":true,\"at\":{\"x\":1.0,\"y\":-2.5,\"z\":0.0}}");
 
   Board back = JsonUtility::FromJson<Board>(JsonUtility::ToJson(b));
   EXPECT_EQ(back.name, b.name);
@@ -122,11 +123,13 @@ TEST(JsonUtilityTest, FloatsUseTheShortestRoundTripForm) {
       ASSERT_EQ(std::bit_cast<std::uint32_t>(back.f), std::bit_cast<std::uint32_t>(v)) << v;
     }
   }
-  EXPECT_NE(ErrorOf([] { JsonUtility::ToJson(F{std::numeric_limits<float>::quiet_NaN()}); })
-                .find("non-finite"),
+  EXPECT_NE(ErrorOf([] {
+              JsonUtility::ToJson(F{std::numeric_limits<float>::quiet_NaN()});
+            }).find("non-finite"),
             std::string::npos);
-  EXPECT_NE(ErrorOf([] { JsonUtility::ToJson(F{std::numeric_limits<float>::infinity()}); })
-                .find("non-finite"),
+  EXPECT_NE(ErrorOf([] {
+              JsonUtility::ToJson(F{std::numeric_limits<float>::infinity()});
+            }).find("non-finite"),
             std::string::npos);
   EXPECT_NE(ErrorOf([] { JsonUtility::FromJson<F>("{\"f\":1e39}"); }).find("out of range"),
             std::string::npos);
@@ -138,7 +141,8 @@ TEST(JsonUtilityTest, IntegersAcceptAnyIntegralNumberForm) {
     EXPECT_EQ(JsonUtility::FromJson<Ints>(std::string("{\"i\":") + text + "}").i, 150) << text;
   }
   EXPECT_EQ(JsonUtility::FromJson<Ints>("{\"i\":-2147483648}").i, std::numeric_limits<int>::min());
-  EXPECT_EQ(JsonUtility::FromJson<Ints>("{\"i\":2.147483647e9}").i, std::numeric_limits<int>::max());
+  EXPECT_EQ(JsonUtility::FromJson<Ints>("{\"i\":2.147483647e9}").i,
+            std::numeric_limits<int>::max());
   EXPECT_EQ(JsonUtility::FromJson<Ints>("{\"l\":9223372036854775807}").l,
             std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(JsonUtility::FromJson<Ints>("{\"b\":255.0}").b, 255);
@@ -147,17 +151,18 @@ TEST(JsonUtilityTest, IntegersAcceptAnyIntegralNumberForm) {
     const char* json;
     const char* error;
   };
-  for (auto c : {Bad{"{\"i\":150.7}", "at .i: expected an integer, got a number 150.7"},
-                 Bad{"{\"i\":2147483648}", "at .i: integer 2147483648 is out of range"},
-                 Bad{"{\"i\":-2.147483649e9}", "at .i: integer -2147483649.0 is out of range"},
-                 Bad{"{\"i\":1e300}", "at .i: integer 1e+300 is out of range"},
-                 Bad{"{\"b\":256}", "at .b: integer 256 is out of range"},
-                 Bad{"{\"b\":-1}", "at .b: integer -1 is out of range"},
-                 Bad{"{\"l\":9223372036854775808}", "at .l: integer 9223372036854775808 is out of range"},
-                 Bad{"{\"l\":9.3e18}", "at .l: integer 9.3e+18 is out of range"},
-                 Bad{"{\"i\":\"3\"}", "at .i: expected an integer, got a string \"3\""},
-                 Bad{"{\"i\":true}", "at .i: expected an integer, got a boolean true"},
-                 Bad{"{\"i\":null}", "at .i: expected an integer, got null"}}) {
+  for (auto c :
+       {Bad{"{\"i\":150.7}", "at .i: expected an integer, got a number 150.7"},
+        Bad{"{\"i\":2147483648}", "at .i: integer 2147483648 is out of range"},
+        Bad{"{\"i\":-2.147483649e9}", "at .i: integer -2147483649.0 is out of range"},
+        Bad{"{\"i\":1e300}", "at .i: integer 1e+300 is out of range"},
+        Bad{"{\"b\":256}", "at .b: integer 256 is out of range"},
+        Bad{"{\"b\":-1}", "at .b: integer -1 is out of range"},
+        Bad{"{\"l\":9223372036854775808}", "at .l: integer 9223372036854775808 is out of range"},
+        Bad{"{\"l\":9.3e18}", "at .l: integer 9.3e+18 is out of range"},
+        Bad{"{\"i\":\"3\"}", "at .i: expected an integer, got a string \"3\""},
+        Bad{"{\"i\":true}", "at .i: expected an integer, got a boolean true"},
+        Bad{"{\"i\":null}", "at .i: expected an integer, got null"}}) {
     EXPECT_EQ(ErrorOf([&] { JsonUtility::FromJson<Ints>(c.json); }), c.error) << c.json;
   }
 }
@@ -184,7 +189,8 @@ TEST(JsonUtilityTest, ReadingKeepsMissingFieldsAndReportsWrongTypesWithTheirLoca
             "at .on: expected true or false, got a number 1");
   EXPECT_EQ(ErrorOf([] { JsonUtility::FromJson<Board>("{\"cells\":{}}"); }),
             "at .cells: expected an array, got an object");
-  EXPECT_EQ(ErrorOf([] { JsonUtility::FromJson<Board>("[]"); }), "expected an object, got an array");
+  EXPECT_EQ(ErrorOf([] { JsonUtility::FromJson<Board>("[]"); }),
+            "expected an object, got an array");
   EXPECT_EQ(ErrorOf([] { JsonUtility::FromJson<Board>("{\"name\":5}"); }),
             "at .name: expected a string, got a number 5");
 }
@@ -215,10 +221,11 @@ TEST(JsonUtilityTest, MalformedAndHostileInputGivesClearErrors) {
   std::string deep(100000, '[');
   std::string deepObj;
   for (int i = 0; i < 200; ++i) deepObj += "{\"a\":";
-  for (auto& c : {Case{"", "invalid JSON"}, Case{"{\"cells\":[", "invalid JSON"},
-                  Case{std::string(16, '\0'), "invalid JSON"}, Case{"{\"name\":\"\xFF\"}", "invalid JSON"},
-                  Case{"{\"speed\":1e400}", "invalid JSON"}, Case{deep, "nested deeper than 128"},
-                  Case{deepObj, "nested deeper than 128"}, Case{"{} {}", "invalid JSON"}}) {
+  for (auto& c :
+       {Case{"", "invalid JSON"}, Case{"{\"cells\":[", "invalid JSON"},
+        Case{std::string(16, '\0'), "invalid JSON"}, Case{"{\"name\":\"\xFF\"}", "invalid JSON"},
+        Case{"{\"speed\":1e400}", "invalid JSON"}, Case{deep, "nested deeper than 128"},
+        Case{deepObj, "nested deeper than 128"}, Case{"{} {}", "invalid JSON"}}) {
     EXPECT_NE(ErrorOf([&] { JsonUtility::FromJson<Board>(c.text); }).find(c.fragment),
               std::string::npos)
         << c.text.substr(0, 20);
@@ -231,5 +238,6 @@ TEST(JsonUtilityTest, MalformedAndHostileInputGivesClearErrors) {
   // Text that is not UTF-8 cannot be written.
   Board bad;
   bad.name = "\xFF";
-  EXPECT_NE(ErrorOf([&] { JsonUtility::ToJson(bad); }).find("cannot write JSON"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { JsonUtility::ToJson(bad); }).find("cannot write JSON"),
+            std::string::npos);
 }

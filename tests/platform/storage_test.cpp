@@ -97,7 +97,8 @@ TEST(FileIOTest, TextRoundTripSkipsByteOrderMarkAndRejectsInvalidUtf8) {
   dir.Write("bom.txt", "\xEF\xBB\xBF{}");
   EXPECT_EQ(FileIO::ReadAllText(dir.File("bom.txt")), "{}");
 
-  for (std::string bad : {"\xFF\xFE{\0}", "abc\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+  for (std::string bad :
+       {"\xFF\xFE{\0}", "abc\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
     dir.Write("bad.txt", bad);
     try {
       FileIO::ReadAllText(dir.File("bad.txt"));
@@ -148,12 +149,12 @@ TEST(FileIOTest, FailureAtAnyStepLeavesOldFilesAndNoTemporary) {
   FileIO::Replace(path, "old", path + ".bak");
   FileIO::Replace(path, "current", path + ".bak");
 
-  for (auto stage : {FileIO::WriteStage::Create, FileIO::WriteStage::Write, FileIO::WriteStage::Sync,
-                     FileIO::WriteStage::Link, FileIO::WriteStage::Rename}) {
+  for (auto stage :
+       {FileIO::WriteStage::Create, FileIO::WriteStage::Write, FileIO::WriteStage::Sync,
+        FileIO::WriteStage::Link, FileIO::WriteStage::Rename}) {
     SCOPED_TRACE(static_cast<int>(stage));
-    FileIO::SetFaultInjector([stage](FileIO::WriteStage s, const std::string&) {
-      return s == stage ? ENOSPC : 0;
-    });
+    FileIO::SetFaultInjector(
+        [stage](FileIO::WriteStage s, const std::string&) { return s == stage ? ENOSPC : 0; });
     try {
       FileIO::Replace(path, "new", path + ".bak");
       ADD_FAILURE() << "write reported success";
@@ -214,7 +215,8 @@ TEST(PlatformAlertTest, WritesToTheLogUnlessAPresenterIsSet) {
   EXPECT_EQ(log.Count(LogLevel::Warning, "ALERT: Disk full: Free some space"), 1u);
 
   std::string shown;
-  PlatformAlert::SetPresenter([&](const std::string& t, const std::string& m) { shown = t + "|" + m; });
+  PlatformAlert::SetPresenter(
+      [&](const std::string& t, const std::string& m) { shown = t + "|" + m; });
   PlatformAlert::Show("T", "M");
   PlatformAlert::SetPresenter({});
   EXPECT_EQ(shown, "T|M");

@@ -83,10 +83,14 @@ void KeepDamaged(FileState& state, const std::string& path) {
 
 std::string ToString(PomeloStorageFilename filename) {
   switch (filename) {
-    case PomeloStorageFilename::Main_Data: return "Main_Data";
-    case PomeloStorageFilename::Settings_Data: return "Settings_Data";
-    case PomeloStorageFilename::Wallet_Data: return "Wallet_Data";
-    case PomeloStorageFilename::Purchaser_Data: return "Purchaser_Data";
+    case PomeloStorageFilename::Main_Data:
+      return "Main_Data";
+    case PomeloStorageFilename::Settings_Data:
+      return "Settings_Data";
+    case PomeloStorageFilename::Wallet_Data:
+      return "Wallet_Data";
+    case PomeloStorageFilename::Purchaser_Data:
+      return "Purchaser_Data";
   }
   return std::to_string(static_cast<std::int32_t>(filename));
 }
@@ -153,7 +157,8 @@ std::vector<PomeloStorageManager::DataSet>& PomeloStorageManager::GetDataSetList
       } catch (const std::exception&) {
       }
       Debug::LogError("The last good copy '" + lastGood + "' could not be read either (" +
-                      e.what() + ")" + (lastGoodAside.empty() ? "" : "; kept as '" + lastGoodAside + "'"));
+                      e.what() + ")" +
+                      (lastGoodAside.empty() ? "" : "; kept as '" + lastGoodAside + "'"));
     }
   }
   list.clear();

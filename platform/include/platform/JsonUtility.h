@@ -75,9 +75,13 @@ concept CustomCodec = requires(Json& j, const Json& cj, const T& c, T& m) {
   JsonCodec<T>::Read(cj, m);
 };
 template <class T>
-concept HasBeforeSerialize = requires(T& t) { t.OnBeforeSerialize(); };
+concept HasBeforeSerialize = requires(T& t) {
+  t.OnBeforeSerialize();
+};
 template <class T>
-concept HasAfterDeserialize = requires(T& t) { t.OnAfterDeserialize(); };
+concept HasAfterDeserialize = requires(T& t) {
+  t.OnAfterDeserialize();
+};
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -148,7 +152,8 @@ void Write(Json& j, const T& v) {
   } else if constexpr (std::is_same_v<T, float>) {
     j = FloatToJsonNumber(v);
   } else if constexpr (std::is_same_v<T, double>) {
-    if (!std::isfinite(v)) throw JsonError("cannot write the non-finite number " + std::to_string(v));
+    if (!std::isfinite(v))
+      throw JsonError("cannot write the non-finite number " + std::to_string(v));
     j = v;
   } else if constexpr (std::is_same_v<T, std::string>) {
     j = v;
@@ -180,7 +185,8 @@ void Write(Json& j, const T& v) {
       TlJsonWriteFields(j, v);
     }
   } else {
-    static_assert(sizeof(T) == 0, "type is not serialisable: declare its fields with TL_JSON_FIELDS");
+    static_assert(sizeof(T) == 0,
+                  "type is not serialisable: declare its fields with TL_JSON_FIELDS");
   }
 }
 
@@ -228,32 +234,34 @@ void Read(const Json& j, T& v) {
     TlJsonReadFields(j, v);
     if constexpr (HasAfterDeserialize<T>) v.OnAfterDeserialize();
   } else {
-    static_assert(sizeof(T) == 0, "type is not serialisable: declare its fields with TL_JSON_FIELDS");
+    static_assert(sizeof(T) == 0,
+                  "type is not serialisable: declare its fields with TL_JSON_FIELDS");
   }
 }
 
 }  // namespace json_detail
 
-#define TL_JSON_WRITE_FIELD_(field) ::tl::json_detail::WriteField(tl_json_j, #field, tl_json_o.field);
+#define TL_JSON_WRITE_FIELD_(field) \
+  ::tl::json_detail::WriteField(tl_json_j, #field, tl_json_o.field);
 #define TL_JSON_READ_FIELD_(field) ::tl::json_detail::ReadField(tl_json_j, #field, tl_json_o.field);
 
 // Inside a class: declares its serialised fields in order (private fields allowed).
-#define TL_JSON_FIELDS(Type, ...)                                                       \
-  friend void TlJsonWriteFields(::tl::Json& tl_json_j, const Type& tl_json_o) {         \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TL_JSON_WRITE_FIELD_, __VA_ARGS__))        \
-  }                                                                                     \
-  friend void TlJsonReadFields(const ::tl::Json& tl_json_j, Type& tl_json_o) {          \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TL_JSON_READ_FIELD_, __VA_ARGS__))         \
+#define TL_JSON_FIELDS(Type, ...)                                                \
+  friend void TlJsonWriteFields(::tl::Json& tl_json_j, const Type& tl_json_o) {  \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TL_JSON_WRITE_FIELD_, __VA_ARGS__)) \
+  }                                                                              \
+  friend void TlJsonReadFields(const ::tl::Json& tl_json_j, Type& tl_json_o) {   \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TL_JSON_READ_FIELD_, __VA_ARGS__))  \
   }
 
 // Outside a class, in the type's own namespace: the same for a type whose header you cannot
 // change (public fields only).
-#define TL_JSON_FIELDS_EXTERNAL(Type, ...)                                              \
-  inline void TlJsonWriteFields(::tl::Json& tl_json_j, const Type& tl_json_o) {         \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TL_JSON_WRITE_FIELD_, __VA_ARGS__))        \
-  }                                                                                     \
-  inline void TlJsonReadFields(const ::tl::Json& tl_json_j, Type& tl_json_o) {          \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TL_JSON_READ_FIELD_, __VA_ARGS__))         \
+#define TL_JSON_FIELDS_EXTERNAL(Type, ...)                                       \
+  inline void TlJsonWriteFields(::tl::Json& tl_json_j, const Type& tl_json_o) {  \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TL_JSON_WRITE_FIELD_, __VA_ARGS__)) \
+  }                                                                              \
+  inline void TlJsonReadFields(const ::tl::Json& tl_json_j, Type& tl_json_o) {   \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TL_JSON_READ_FIELD_, __VA_ARGS__))  \
   }
 
 TL_JSON_FIELDS_EXTERNAL(Vector2, x, y)

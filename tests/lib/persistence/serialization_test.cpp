@@ -1,9 +1,10 @@
+#include "persistence/Serialization.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "persistence/LocalCacheManager.h"
-#include "persistence/Serialization.h"
 #include "platform/JsonUtility.h"
 
 using namespace tl;

@@ -43,8 +43,9 @@ struct WriteProbe {
     FileIO::SetFaultInjector([this](FileIO::WriteStage s, const std::string& path) {
       if (s != FileIO::WriteStage::Create) return 0;
       ++writes;
-      bool match = path.size() >= failSuffix.size() &&
-                   path.compare(path.size() - failSuffix.size(), failSuffix.size(), failSuffix) == 0;
+      bool match =
+          path.size() >= failSuffix.size() &&
+          path.compare(path.size() - failSuffix.size(), failSuffix.size(), failSuffix) == 0;
       return match ? err : 0;
     });
   }
@@ -114,7 +115,8 @@ TEST_F(StorageManagerTest, FirstStartYieldsDefaultsAndCreatesNothing) {
   EXPECT_EQ(PSM::LoadOrDefault(File::Main_Data, "COIN_NUM", 15), 15);
   EXPECT_TRUE(PSM::LoadOrDefault(File::Settings_Data, "EnabledSE", true));
   EXPECT_EQ(PSM::LoadOrDefault(File::Settings_Data, "SavedRate", 1.0f), 1.0f);
-  EXPECT_TRUE(PSM::LoadOrDefault(File::Main_Data, "PLAYER_INFO", PlayerInfoWrapper{}).infos.empty());
+  EXPECT_TRUE(
+      PSM::LoadOrDefault(File::Main_Data, "PLAYER_INFO", PlayerInfoWrapper{}).infos.empty());
   EXPECT_FALSE(PSM::Exists(File::Main_Data, "STAGE_NUM"));
   EXPECT_FALSE(PSM::Exists(File::Main_Data));
   EXPECT_THROW(PSM::Load<int>(File::Main_Data, "STAGE_NUM"), std::out_of_range);
@@ -125,8 +127,9 @@ TEST_F(StorageManagerTest, SaveKeepsPositionsAppendsNewTagsAndRemoveWritesOnlyWh
   PSM::Save(File::Main_Data, "A", 1);
   PSM::Save(File::Main_Data, "B", 2);
   PSM::Save(File::Main_Data, "A", 10);
-  EXPECT_EQ(dir.Read("Main_Data.pomelo"),
-            R"({"target":[{"tag":"A","data":"{\"target\":[10]}"},{"tag":"B","data":"{\"target\":[2]}"}]})");
+  EXPECT_EQ(
+      dir.Read("Main_Data.pomelo"),
+      R"({"target":[{"tag":"A","data":"{\"target\":[10]}"},{"tag":"B","data":"{\"target\":[2]}"}]})");
   WriteProbe probe;
   probe.Install();
   PSM::Remove(File::Main_Data, "absent");
@@ -186,12 +189,14 @@ TEST_F(StorageManagerTest, DataThatDoesNotHoldTheRequestedTypeIsAnError) {
 }
 
 TEST_F(StorageManagerTest, TagStoredTwiceIsActedOnAtTheFirst) {
-  dir.Write("Main_Data.pomelo",
-            R"({"target":[{"tag":"S","data":"{\"target\":[1]}"},{"tag":"S","data":"{\"target\":[2]}"}]})");
+  dir.Write(
+      "Main_Data.pomelo",
+      R"({"target":[{"tag":"S","data":"{\"target\":[1]}"},{"tag":"S","data":"{\"target\":[2]}"}]})");
   EXPECT_EQ(PSM::Load<int>(File::Main_Data, "S"), 1);
   PSM::Save(File::Main_Data, "S", 5);
-  EXPECT_EQ(dir.Read("Main_Data.pomelo"),
-            R"({"target":[{"tag":"S","data":"{\"target\":[5]}"},{"tag":"S","data":"{\"target\":[2]}"}]})");
+  EXPECT_EQ(
+      dir.Read("Main_Data.pomelo"),
+      R"({"target":[{"tag":"S","data":"{\"target\":[5]}"},{"tag":"S","data":"{\"target\":[2]}"}]})");
   PSM::Remove(File::Main_Data, "S");
   EXPECT_EQ(PSM::Load<int>(File::Main_Data, "S"), 2);
 }
@@ -201,9 +206,12 @@ TEST_F(StorageManagerTest, AcceptedVariantsOfTheFormat) {
     std::string text;
     std::size_t entries;
   };
-  for (auto& c : {Case{"\xEF\xBB\xBF" + kMainExample, 2}, Case{"{}", 0}, Case{"{\"target\":[]}", 0},
-                  Case{" {\n \"target\" : [ {\"data\":\"{\\\"target\\\":[4.0]}\",\"tag\":\"STAGE_NUM\",\"x\":1} ] }\n", 1},
-                  Case{R"({"target":[{"tag":"\u0053TAGE_NUM","data":"{\"target\":[4e0]}"}]})", 1}}) {
+  for (auto& c :
+       {Case{"\xEF\xBB\xBF" + kMainExample, 2}, Case{"{}", 0}, Case{"{\"target\":[]}", 0},
+        Case{" {\n \"target\" : [ "
+             "{\"data\":\"{\\\"target\\\":[4.0]}\",\"tag\":\"STAGE_NUM\",\"x\":1} ] }\n",
+             1},
+        Case{R"({"target":[{"tag":"\u0053TAGE_NUM","data":"{\"target\":[4e0]}"}]})", 1}}) {
     PSM::Reset();
     dir.Write("Main_Data.pomelo", c.text);
     EXPECT_EQ(PSM::Exists(File::Main_Data, "STAGE_NUM"), c.entries > 0) << c.text;
@@ -222,9 +230,9 @@ TEST_F(StorageManagerTest, DamagedProgressFileFailsOnceIsKeptAsideAndThenReadsEm
     std::string content;
   };
   for (auto& c : {Case{"truncated", kMainExample.substr(0, kMainExample.size() / 2)},
-                  Case{"empty", ""}, Case{"zero-filled", zeros}, Case{"not UTF-8", "{\"target\":[\"\xFF\"]}"},
-                  Case{"UTF-16", "\xFF\xFE{\0\"\0"}, Case{"deeply nested", deep},
-                  Case{"wrong shape", R"({"target":{"tag":"A"}})"},
+                  Case{"empty", ""}, Case{"zero-filled", zeros},
+                  Case{"not UTF-8", "{\"target\":[\"\xFF\"]}"}, Case{"UTF-16", "\xFF\xFE{\0\"\0"},
+                  Case{"deeply nested", deep}, Case{"wrong shape", R"({"target":{"tag":"A"}})"},
                   Case{"wrong member type", R"({"target":[{"tag":1,"data":"x"}]})"}}) {
     SCOPED_TRACE(c.name);
     PSM::Reset();
@@ -243,7 +251,8 @@ TEST_F(StorageManagerTest, DamagedProgressFileFailsOnceIsKeptAsideAndThenReadsEm
     }
     EXPECT_EQ(PSM::LoadOrDefault(File::Main_Data, "STAGE_NUM", 1), 1);
     PSM::Save(File::Main_Data, "STAGE_NUM", 2);
-    EXPECT_EQ(dir.Read("Main_Data.pomelo"), R"({"target":[{"tag":"STAGE_NUM","data":"{\"target\":[2]}"}]})");
+    EXPECT_EQ(dir.Read("Main_Data.pomelo"),
+              R"({"target":[{"tag":"STAGE_NUM","data":"{\"target\":[2]}"}]})");
     auto aside = FilesStartingWith("Main_Data.pomelo.damaged-");
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(dir.Read(aside[0]), c.content);
@@ -254,8 +263,9 @@ TEST_F(StorageManagerTest, DamagedProgressFileFallsBackToTheLastGoodCopy) {
   PSM::Save(File::Main_Data, "STAGE_NUM", 4);
   PSM::Save(File::Main_Data, "COIN_NUM", 100.0f);
   PSM::Save(File::Main_Data, "COIN_NUM", 120.0f);
-  EXPECT_EQ(dir.Read("Main_Data.pomelo.bak"),
-            R"({"target":[{"tag":"STAGE_NUM","data":"{\"target\":[4]}"},{"tag":"COIN_NUM","data":"{\"target\":[100.0]}"}]})");
+  EXPECT_EQ(
+      dir.Read("Main_Data.pomelo.bak"),
+      R"({"target":[{"tag":"STAGE_NUM","data":"{\"target\":[4]}"},{"tag":"COIN_NUM","data":"{\"target\":[100.0]}"}]})");
 
   PSM::Reset();
   dir.Write("Main_Data.pomelo", std::string(40, '\0'));
@@ -267,8 +277,9 @@ TEST_F(StorageManagerTest, DamagedProgressFileFallsBackToTheLastGoodCopy) {
   // Saving again writes the recovered entries; the last good copy stays until the new file is
   // known good.
   PSM::Save(File::Main_Data, "COIN_NUM", 130.0f);
-  EXPECT_EQ(dir.Read("Main_Data.pomelo"),
-            R"({"target":[{"tag":"STAGE_NUM","data":"{\"target\":[4]}"},{"tag":"COIN_NUM","data":"{\"target\":[130.0]}"}]})");
+  EXPECT_EQ(
+      dir.Read("Main_Data.pomelo"),
+      R"({"target":[{"tag":"STAGE_NUM","data":"{\"target\":[4]}"},{"tag":"COIN_NUM","data":"{\"target\":[130.0]}"}]})");
   EXPECT_NE(dir.Read("Main_Data.pomelo.bak").find("100.0"), std::string::npos);
 
   // When the last good copy is damaged too, the error reaches the caller once.
@@ -349,12 +360,14 @@ TEST_F(StorageManagerTest, IsDiskFullRaisesOtherErrorsAgainUnchanged) {
     ++asked;
     return std::string("m");
   };
-  PSM::IsDiskFull(std::make_exception_ptr(std::system_error(EDQUOT, std::generic_category(), "quota")),
-                  message);
+  PSM::IsDiskFull(
+      std::make_exception_ptr(std::system_error(EDQUOT, std::generic_category(), "quota")),
+      message);
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(log.Contains("ALERT: quota: "));
 
-  auto other = std::make_exception_ptr(std::system_error(EACCES, std::generic_category(), "denied"));
+  auto other =
+      std::make_exception_ptr(std::system_error(EACCES, std::generic_category(), "denied"));
   try {
     PSM::IsDiskFull(other, message);
     ADD_FAILURE();
@@ -365,8 +378,10 @@ TEST_F(StorageManagerTest, IsDiskFullRaisesOtherErrorsAgainUnchanged) {
   EXPECT_THROW(PSM::IsDiskFull(std::make_exception_ptr(std::runtime_error("x")), message),
                std::runtime_error);
   // The Windows-style codes 112 and 39 mean other things here.
-  EXPECT_THROW(PSM::IsDiskFull(std::make_exception_ptr(std::system_error(112, std::generic_category())), message),
-               std::system_error);
+  EXPECT_THROW(
+      PSM::IsDiskFull(std::make_exception_ptr(std::system_error(112, std::generic_category())),
+                      message),
+      std::system_error);
   EXPECT_EQ(asked, 1);
 }
 
@@ -416,7 +431,8 @@ TEST_F(StorageManagerTest, BackupsLiveInThePreferencesStore) {
   EXPECT_EQ(PSM::LoadBackup(File::Main_Data, "NAME"), "Second");
   PlayerPrefs::Reload();
   EXPECT_EQ(PlayerPrefs::GetString("Main_Data?tag=NAME"), "Second");
-  EXPECT_EQ(dir.Read("Main_Data.pomelo"), R"({"target":[{"tag":"NAME","data":"{\"target\":[\"Pomelo\"]}"}]})");
+  EXPECT_EQ(dir.Read("Main_Data.pomelo"),
+            R"({"target":[{"tag":"NAME","data":"{\"target\":[\"Pomelo\"]}"}]})");
 
   // The backup never touches the save file.
   FileIO::SetFaultInjector({});
@@ -437,7 +453,8 @@ TEST_F(StorageManagerTest, RawStringsBypassTheCachedEntries) {
       std::system_error);
 
   PSM::Save(File::Main_Data, "STAGE_NUM", 3);
-  PSM::SaveRawString(File::Main_Data, R"({"target":[{"tag":"STAGE_NUM","data":"{\"target\":[9]}"}]})");
+  PSM::SaveRawString(File::Main_Data,
+                     R"({"target":[{"tag":"STAGE_NUM","data":"{\"target\":[9]}"}]})");
   EXPECT_EQ(PSM::Load<int>(File::Main_Data, "STAGE_NUM"), 3);
   EXPECT_EQ(PSM::LoadRawString(File::Main_Data),
             R"({"target":[{"tag":"STAGE_NUM","data":"{\"target\":[9]}"}]})");

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "platform/Animator.h"
+#include "platform/BoxCollider.h"
+#include "platform/Camera.h"
+#include "platform/Mesh.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/MonoBehaviour.h"
@@ -13,6 +16,8 @@
 #include "platform/SphereCollider.h"
 #include "platform/Transform.h"
 #include "util/AnimatorExtensions.h"
+#include "util/CameraExtensions.h"
+#include "util/MeshExtensions.h"
 #include "util/DirectorBindingExtensions.h"
 #include "util/RaycastExtensions.h"
 #include "util/TransformExtensions.h"
@@ -403,6 +408,58 @@ TEST_F(TransformExtensionsTest, DirectorBindingBindsTheNamedOutput) {
   EXPECT_THROW(DirectorBindingExtensions::BindName(director, cam), std::invalid_argument);
   director->playableAsset = nullptr;
   EXPECT_THROW(DirectorBindingExtensions::Bind(director, "Camera", cam), std::invalid_argument);
+}
+
+TEST_F(TransformExtensionsTest, ScreenPointRaycastsFromACamera) {
+  Ref<Camera> camera = GameObject::Create("camera")->AddComponent<Camera>();
+  auto box = [](const char* name, float z, int layer) {
+    Ref<GameObject> go = GameObject::Create(name);
+    go->transform()->set_position({0, 0, z});
+    go->set_layer(layer);
+    go->AddComponent<BoxCollider>();
+  };
+  box("near", 5, 0);
+  box("far", 10, 3);
+  Vector3 centre = camera->ViewportToScreenPoint({0.5f, 0.5f, 0});
+  Vector3 corner = camera->ViewportToScreenPoint({0.01f, 0.01f, 0});
+
+  RaycastHit hit;
+  ASSERT_TRUE(CameraExtensions::ScreenPointToRaycast(camera, centre, hit));
+  EXPECT_EQ(hit.collider->gameObject()->name(), "near");
+  EXPECT_NEAR(hit.distance, 4.5f - camera->nearClipPlane, 1e-3f);  // the ray starts on the near plane
+  ASSERT_TRUE(CameraExtensions::ScreenPointToRaycast(camera, centre, hit, 100, 1 << 3));
+  EXPECT_EQ(hit.collider->gameObject()->name(), "far");
+  EXPECT_FALSE(CameraExtensions::ScreenPointToRaycast(camera, centre, hit, 4));
+  EXPECT_FALSE(CameraExtensions::ScreenPointToRaycast(camera, corner, hit));
+
+  std::vector<RaycastHit> all = CameraExtensions::ScreenPointToRaycastAll(camera, centre);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].collider->gameObject()->name(), "near");
+  EXPECT_EQ(all[1].collider->gameObject()->name(), "far");
+
+  RaycastHit results[1];
+  EXPECT_EQ(CameraExtensions::ScreenPointToRaycastNonAlloc(camera, centre, results), 1);
+  EXPECT_EQ(results[0].collider->gameObject()->name(), "near");
+}
+
+TEST_F(TransformExtensionsTest, MeshCopyTakesTheListedChannels) {
+  std::shared_ptr<Mesh> source = Mesh::Cube();
+  source->name = "cube";
+  source->colors.assign(source->vertices.size(), Color(1, 0, 0, 1));
+  source->tangents.assign(source->vertices.size(), Vector4(1, 0, 0, -1));
+  std::shared_ptr<Mesh> copy = MeshExtensions::Copy(source);
+  ASSERT_NE(copy, source);
+  EXPECT_EQ(copy->vertices, source->vertices);
+  EXPECT_EQ(copy->triangles, source->triangles);
+  EXPECT_EQ(copy->uv, source->uv);
+  EXPECT_EQ(copy->normals, source->normals);
+  EXPECT_EQ(copy->colors, source->colors);
+  EXPECT_EQ(copy->tangents.size(), source->tangents.size());
+  EXPECT_EQ(copy->name, "");
+  ExpectNear(copy->bounds().size(), {1, 1, 1});
+  copy->vertices[0] = {9, 9, 9};
+  EXPECT_NE(source->vertices[0], Vector3(9, 9, 9));
+  EXPECT_THROW(MeshExtensions::Copy(nullptr), std::invalid_argument);
 }
 
 }  // namespace

@@ -110,6 +110,68 @@ Pose WorldPoseOf(const Transform* t) {
   return pose;
 }
 
+namespace {
+
+bool Same3(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// The shape fields of a collider: center, size, radius, height, direction.
+void ShapeFields(const Collider& c, Vector3& center, Vector3& size, float& radius, float& height,
+                 int& direction) {
+  center = c.shapeCenter();
+  size = Vector3::zero();
+  radius = height = 0.0f;
+  direction = 0;
+  switch (c.shapeType()) {
+    case Collider::ShapeType::Box:
+      size = static_cast<const BoxCollider&>(c).size;
+      break;
+    case Collider::ShapeType::Sphere:
+      radius = static_cast<const SphereCollider&>(c).radius;
+      break;
+    case Collider::ShapeType::Capsule: {
+      const auto& cc = static_cast<const CapsuleCollider&>(c);
+      radius = cc.radius;
+      height = cc.height;
+      direction = cc.direction;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void SourceSnapshot::Take(const Collider& c, const Transform* t) {
+  depth = 0;
+  for (const Transform* p = t; p; p = p->parentPtr()) {
+    if (depth == kMaxDepth) {
+      depth = -1;
+      break;
+    }
+    levels[depth++] = {p, p->localPosition(), p->localRotation(), p->localScale()};
+  }
+  ShapeFields(c, center, size, radius, height, direction);
+}
+
+bool SourceSnapshot::Matches(const Collider& c, const Transform* t) const {
+  if (depth < 0) return false;
+  int i = 0;
+  for (const Transform* p = t; p; p = p->parentPtr(), ++i) {
+    if (i == depth) return false;
+    const Level& l = levels[i];
+    if (l.transform != p) return false;
+    Quaternion q = p->localRotation();
+    if (!Same3(l.position, p->localPosition()) || l.rotation.x != q.x || l.rotation.y != q.y ||
+        l.rotation.z != q.z || l.rotation.w != q.w || !Same3(l.scale, p->localScale()))
+      return false;
+  }
+  if (i != depth) return false;
+  Vector3 ce, sz;
+  float r, h;
+  int d;
+  ShapeFields(c, ce, sz, r, h, d);
+  return Same3(ce, center) && Same3(sz, size) && r == radius && h == height && d == direction;
+}
+
 ShapeGeometry GeometryOf(const Collider& c, const Pose& pose) {
   ShapeGeometry g;
   g.type = c.shapeType();

@@ -190,6 +190,8 @@ void World::SyncCollider(ColliderEntry& e) {
     e.object.setCollisionFlags(flags);
     if (e.inWorld) CleanPairs(&e.object);
   }
+  if (e.hasGeometry && e.inWorld && e.source.Matches(*c, go->transformPtr())) return;
+  e.source.Take(*c, go->transformPtr());
   ShapeGeometry g = GeometryOf(*c, WorldPoseOf(go->transformPtr()));
   if (e.hasGeometry && e.inWorld && g == e.geometry) return;
   bool reshape = !e.hasGeometry || !g.SameShape(e.geometry);

@@ -74,12 +74,35 @@ struct ShapeGeometry {
 ShapeGeometry GeometryOf(const Collider& c, const Pose& pose);
 std::unique_ptr<btCollisionShape> MakeShape(const ShapeGeometry& g);
 
+// What a collider's world geometry was computed from: the local placement of its transform
+// and of each ancestor, and the collider's own shape fields. Equal snapshots mean the geometry
+// is still right, which spares the world-space math on every query.
+struct SourceSnapshot {
+  static constexpr int kMaxDepth = 8;
+  struct Level {
+    const Transform* transform;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+  };
+  Level levels[kMaxDepth];
+  int depth = -1;  // -1: nothing cached (or too deep to cache)
+  Vector3 center, size;
+  float radius = 0.0f, height = 0.0f;
+  int direction = 0;
+
+  void Take(const Collider& c, const Transform* t);
+  // Compares in place, stopping at the first difference.
+  bool Matches(const Collider& c, const Transform* t) const;
+};
+
 struct ColliderEntry : EntryBase {
   Collider* collider = nullptr;
   btCollisionObject object;
   std::unique_ptr<btCollisionShape> shape;
   ShapeGeometry geometry;
   bool hasGeometry = false;
+  SourceSnapshot source;
   bool inWorld = false;
   bool trigger = false;
   int layer = 0;

@@ -23,8 +23,9 @@ std::string SaveText() {
   std::string s = "{\"entries\":[";
   for (int i = 0; s.size() < 10 * 1024 - 200; ++i) {
     if (i) s += ',';
-    s += "{\"tag\":\"PLAYER_INFO_" + std::to_string(i) + "\",\"value\":\"{\\\"posIndex\\\":" +
-         std::to_string(rnd.Next(15)) + ",\\\"level\\\":" + std::to_string(rnd.Next(1, 40)) +
+    s += "{\"tag\":\"PLAYER_INFO_" + std::to_string(i) +
+         "\",\"value\":\"{\\\"posIndex\\\":" + std::to_string(rnd.Next(15)) +
+         ",\\\"level\\\":" + std::to_string(rnd.Next(1, 40)) +
          ",\\\"hp\\\":" + std::to_string(rnd.Next(100, 99999)) + "}\"}";
   }
   s += "],\"STAGE_NUM\":37,\"COIN_NUM\":1234567}";
@@ -41,7 +42,8 @@ void BM_Compression(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(tl::StringExtensions::Compression(text));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.size());
   state.counters["text_bytes"] = static_cast<double>(text.size());
-  state.counters["packed_bytes"] = static_cast<double>(tl::StringExtensions::Compression(text).size());
+  state.counters["packed_bytes"] =
+      static_cast<double>(tl::StringExtensions::Compression(text).size());
 }
 BENCHMARK(BM_Compression);
 
@@ -72,7 +74,8 @@ int main(int argc, char** argv) {
       } else if (mode == "--decompress") {
         std::cout << tl::StringExtensions::DeCompression(ReadStdin());
       } else {
-        std::cerr << "usage: codec_bench [--sample | --compress | --decompress | benchmark flags]\n";
+        std::cerr
+            << "usage: codec_bench [--sample | --compress | --decompress | benchmark flags]\n";
         return 2;
       }
     } catch (const std::exception& e) {

@@ -78,11 +78,19 @@ void XmlOut::Text(std::string_view text) {
   for (char c : text) {
     auto u = static_cast<unsigned char>(c);
     switch (c) {
-      case '&': out_ += "&amp;"; break;
-      case '<': out_ += "&lt;"; break;
-      case '>': out_ += "&gt;"; break;
+      case '&':
+        out_ += "&amp;";
+        break;
+      case '<':
+        out_ += "&lt;";
+        break;
+      case '>':
+        out_ += "&gt;";
+        break;
       case '\t':
-      case '\n': out_ += c; break;
+      case '\n':
+        out_ += c;
+        break;
       default:
         if (u == 0) throw XmlFormatError("XML text cannot hold a NUL character");
         if (u < 0x20) {
@@ -99,11 +107,21 @@ void XmlOut::Text(std::string_view text) {
   }
 }
 
-std::string FormatScalar(bool v) { return v ? "true" : "false"; }
-std::string FormatScalar(long long v) { return std::to_string(v); }
-std::string FormatScalar(unsigned long long v) { return std::to_string(v); }
-std::string FormatScalar(float v) { return FormatFloat(v); }
-std::string FormatScalar(double v) { return FormatFloat(v); }
+std::string FormatScalar(bool v) {
+  return v ? "true" : "false";
+}
+std::string FormatScalar(long long v) {
+  return std::to_string(v);
+}
+std::string FormatScalar(unsigned long long v) {
+  return std::to_string(v);
+}
+std::string FormatScalar(float v) {
+  return FormatFloat(v);
+}
+std::string FormatScalar(double v) {
+  return FormatFloat(v);
+}
 
 void ParseScalar(std::string_view text, bool& v, std::string_view member) {
   std::string_view s = Trim(text);
@@ -166,7 +184,8 @@ pugi::xml_node Load(pugi::xml_document& doc, std::string_view xml) {
   // parse_doctype keeps a document type declaration as a node so that it can be refused;
   // parse_ws_pcdata keeps texts made only of blanks.
   unsigned options = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata;
-  pugi::xml_parse_result res = doc.load_buffer(xml.data(), xml.size(), options, pugi::encoding_utf8);
+  pugi::xml_parse_result res =
+      doc.load_buffer(xml.data(), xml.size(), options, pugi::encoding_utf8);
   if (!res) {
     throw XmlFormatError(std::string("malformed XML at offset ") + std::to_string(res.offset) +
                          ": " + res.description());

@@ -1,7 +1,5 @@
 #include "persistence/StringExtensions.h"
 
-#include "platform/LayerMask.h"
-
 #include <iconv.h>
 #include <zlib.h>
 
@@ -11,6 +9,8 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+
+#include "platform/LayerMask.h"
 
 namespace tl {
 namespace {
@@ -35,7 +35,9 @@ int HexValue(char c) {
   return -1;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0 when the bytes there are malformed
 // (overlong forms, surrogates and code points past U+10FFFF included).
@@ -204,7 +206,8 @@ std::string Base64Decode(std::string_view text) {
   static const auto table = [] {
     std::array<signed char, 256> t{};
     t.fill(-1);
-    for (int k = 0; k < 64; ++k) t[static_cast<unsigned char>(kBase64Alphabet[k])] = static_cast<signed char>(k);
+    for (int k = 0; k < 64; ++k)
+      t[static_cast<unsigned char>(kBase64Alphabet[k])] = static_cast<signed char>(k);
     return t;
   }();
   std::string out;
@@ -272,14 +275,16 @@ int StringExtensions::ToInt(std::string_view str) {
   std::int64_t value = 0;
   bool overflow = false;
   for (char c : s) {
-    if (c < '0' || c > '9') throw std::invalid_argument("ToInt: " + Quote(str) + " is not an integer");
+    if (c < '0' || c > '9')
+      throw std::invalid_argument("ToInt: " + Quote(str) + " is not an integer");
     if (!overflow) {
       value = value * 10 + (c - '0');
       if (value > std::int64_t{std::numeric_limits<int>::max()} + 1) overflow = true;
     }
   }
   if (negative) value = -value;
-  if (overflow || value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min()) {
+  if (overflow || value > std::numeric_limits<int>::max() ||
+      value < std::numeric_limits<int>::min()) {
     throw std::out_of_range("ToInt: " + Quote(str) + " is outside the 32-bit integer range");
   }
   return static_cast<int>(value);
@@ -309,12 +314,12 @@ Color StringExtensions::ToColor(std::string_view str) {
     unsigned rgb;
   };
   static constexpr Named kNames[] = {
-      {"aqua", 0x00FFFF},   {"black", 0x000000},   {"blue", 0x0000FF},  {"brown", 0xA52A2A},
-      {"cyan", 0x00FFFF},   {"darkblue", 0x0000A0}, {"fuchsia", 0xFF00FF}, {"gray", 0x808080},
-      {"green", 0x008000},  {"grey", 0x808080},    {"lightblue", 0xADD8E6}, {"lime", 0x00FF00},
-      {"magenta", 0xFF00FF}, {"maroon", 0x800000}, {"navy", 0x000080},  {"olive", 0x808000},
-      {"orange", 0xFFA500}, {"purple", 0x800080},  {"red", 0xFF0000},   {"silver", 0xC0C0C0},
-      {"teal", 0x008080},   {"white", 0xFFFFFF},   {"yellow", 0xFFFF00},
+      {"aqua", 0x00FFFF},    {"black", 0x000000},    {"blue", 0x0000FF},      {"brown", 0xA52A2A},
+      {"cyan", 0x00FFFF},    {"darkblue", 0x0000A0}, {"fuchsia", 0xFF00FF},   {"gray", 0x808080},
+      {"green", 0x008000},   {"grey", 0x808080},     {"lightblue", 0xADD8E6}, {"lime", 0x00FF00},
+      {"magenta", 0xFF00FF}, {"maroon", 0x800000},   {"navy", 0x000080},      {"olive", 0x808000},
+      {"orange", 0xFFA500},  {"purple", 0x800080},   {"red", 0xFF0000},       {"silver", 0xC0C0C0},
+      {"teal", 0x008080},    {"white", 0xFFFFFF},    {"yellow", 0xFFFF00},
   };
   std::string lower(str);
   for (char& c : lower) c = Lower(c);
@@ -327,7 +332,9 @@ Color StringExtensions::ToColor(std::string_view str) {
   return kFailure;
 }
 
-int StringExtensions::ToLayer(std::string_view str) { return LayerMask::NameToLayer(str); }
+int StringExtensions::ToLayer(std::string_view str) {
+  return LayerMask::NameToLayer(str);
+}
 
 int StringExtensions::ToLayerMask(std::string_view str) {
   return static_cast<int>(1u << (static_cast<unsigned>(ToLayer(str)) & 31u));

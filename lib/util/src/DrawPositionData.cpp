@@ -98,7 +98,9 @@ void DrawPositionData::EndDraw() {
   drawPositionCount = 0;
 }
 
-int DrawPositionData::DrawCount() const { return drawCounter + (drawPositionCount > 0 ? 1 : 0); }
+int DrawPositionData::DrawCount() const {
+  return drawCounter + (drawPositionCount > 0 ? 1 : 0);
+}
 
 void DrawPositionData::CheckIndex(int index) const {
   if (index < 0 || index >= DrawCount()) {

@@ -4,7 +4,8 @@ namespace tl {
 
 float ListExtensions::Length(const std::vector<Vector3>& points) {
   float length = 0.0f;
-  for (std::size_t i = 1; i < points.size(); ++i) length += Vector3::Distance(points[i - 1], points[i]);
+  for (std::size_t i = 1; i < points.size(); ++i)
+    length += Vector3::Distance(points[i - 1], points[i]);
   return length;
 }
 

@@ -16,7 +16,8 @@ std::vector<PlayableBinding> TimelineAsset::outputs() const {
   return out;
 }
 
-void PlayableDirector::SetGenericBinding(const std::shared_ptr<TrackAsset>& key, Ref<Object> value) {
+void PlayableDirector::SetGenericBinding(const std::shared_ptr<TrackAsset>& key,
+                                         Ref<Object> value) {
   auto it = std::find_if(bindings_.begin(), bindings_.end(),
                          [&key](const auto& b) { return b.first == key; });
   if (!value) {

@@ -17,9 +17,8 @@ float AngleDegrees(Vector3 from, Vector3 to) {
 std::vector<RaycastHit> RaycastExtensions::ConeCastAll(Vector3 origin, Vector3 direction,
                                                        float coneAngle, float maxRadius,
                                                        float maxDistance, int layerMask) {
-  std::vector<RaycastHit> hits = Physics::SphereCastAll(origin - Vector3(0, 0, maxRadius),
-                                                        maxRadius, direction, maxDistance,
-                                                        layerMask);
+  std::vector<RaycastHit> hits = Physics::SphereCastAll(
+      origin - Vector3(0, 0, maxRadius), maxRadius, direction, maxDistance, layerMask);
   std::vector<RaycastHit> kept;
   for (RaycastHit& hit : hits) {
     if (AngleDegrees(hit.point - origin, direction) < coneAngle) kept.push_back(std::move(hit));

@@ -6,7 +6,9 @@
 namespace tl {
 namespace {
 
-float Sq(float v) { return v * v; }
+float Sq(float v) {
+  return v * v;
+}
 
 template <class Get, class Set, class Edit>
 void Modify(const Ref<Transform>& t, Get get, Set set, Edit edit) {
@@ -43,7 +45,9 @@ bool VisitDescendants(const Ref<Transform>& t, const TransformExtensions::Transf
   return any;
 }
 
-const std::string& NameOf(const Ref<Transform>& t) { return t->gameObject()->name(); }
+const std::string& NameOf(const Ref<Transform>& t) {
+  return t->gameObject()->name();
+}
 
 }  // namespace
 
@@ -52,57 +56,117 @@ std::vector<Ref<Transform>> TransformExtensions::Children(const TransformRef& t)
   return std::vector<Ref<Transform>>(raw.begin(), raw.end());
 }
 
-void TransformExtensions::SetPositionX(const TransformRef& t, float f) { EditPosition(t, [f](Vector3& v) { v.x = f; }); }
-void TransformExtensions::SetPositionY(const TransformRef& t, float f) { EditPosition(t, [f](Vector3& v) { v.y = f; }); }
-void TransformExtensions::SetPositionZ(const TransformRef& t, float f) { EditPosition(t, [f](Vector3& v) { v.z = f; }); }
+void TransformExtensions::SetPositionX(const TransformRef& t, float f) {
+  EditPosition(t, [f](Vector3& v) { v.x = f; });
+}
+void TransformExtensions::SetPositionY(const TransformRef& t, float f) {
+  EditPosition(t, [f](Vector3& v) { v.y = f; });
+}
+void TransformExtensions::SetPositionZ(const TransformRef& t, float f) {
+  EditPosition(t, [f](Vector3& v) { v.z = f; });
+}
 void TransformExtensions::SetPosition(const TransformRef& t, Vector2 p) {
   EditPosition(t, [p](Vector3& v) { v.x = p.x, v.y = p.y; });
 }
-void TransformExtensions::AddPositionX(const TransformRef& t, float f) { EditPosition(t, [f](Vector3& v) { v.x += f; }); }
-void TransformExtensions::AddPositionY(const TransformRef& t, float f) { EditPosition(t, [f](Vector3& v) { v.y += f; }); }
-void TransformExtensions::AddPositionZ(const TransformRef& t, float f) { EditPosition(t, [f](Vector3& v) { v.z += f; }); }
+void TransformExtensions::AddPositionX(const TransformRef& t, float f) {
+  EditPosition(t, [f](Vector3& v) { v.x += f; });
+}
+void TransformExtensions::AddPositionY(const TransformRef& t, float f) {
+  EditPosition(t, [f](Vector3& v) { v.y += f; });
+}
+void TransformExtensions::AddPositionZ(const TransformRef& t, float f) {
+  EditPosition(t, [f](Vector3& v) { v.z += f; });
+}
 void TransformExtensions::AddPosition(const TransformRef& t, Vector2 p) {
   EditPosition(t, [p](Vector3& v) { v.x += p.x, v.y += p.y; });
 }
 
-void TransformExtensions::SetLocalPositionX(const TransformRef& t, float f) { EditLocalPosition(t, [f](Vector3& v) { v.x = f; }); }
-void TransformExtensions::SetLocalPositionY(const TransformRef& t, float f) { EditLocalPosition(t, [f](Vector3& v) { v.y = f; }); }
-void TransformExtensions::SetLocalPositionZ(const TransformRef& t, float f) { EditLocalPosition(t, [f](Vector3& v) { v.z = f; }); }
+void TransformExtensions::SetLocalPositionX(const TransformRef& t, float f) {
+  EditLocalPosition(t, [f](Vector3& v) { v.x = f; });
+}
+void TransformExtensions::SetLocalPositionY(const TransformRef& t, float f) {
+  EditLocalPosition(t, [f](Vector3& v) { v.y = f; });
+}
+void TransformExtensions::SetLocalPositionZ(const TransformRef& t, float f) {
+  EditLocalPosition(t, [f](Vector3& v) { v.z = f; });
+}
 void TransformExtensions::SetLocalPosition(const TransformRef& t, Vector2 p) {
   EditLocalPosition(t, [p](Vector3& v) { v.x = p.x, v.y = p.y; });
 }
-void TransformExtensions::AddLocalPositionX(const TransformRef& t, float f) { EditLocalPosition(t, [f](Vector3& v) { v.x += f; }); }
-void TransformExtensions::AddLocalPositionY(const TransformRef& t, float f) { EditLocalPosition(t, [f](Vector3& v) { v.y += f; }); }
-void TransformExtensions::AddLocalPositionZ(const TransformRef& t, float f) { EditLocalPosition(t, [f](Vector3& v) { v.z += f; }); }
+void TransformExtensions::AddLocalPositionX(const TransformRef& t, float f) {
+  EditLocalPosition(t, [f](Vector3& v) { v.x += f; });
+}
+void TransformExtensions::AddLocalPositionY(const TransformRef& t, float f) {
+  EditLocalPosition(t, [f](Vector3& v) { v.y += f; });
+}
+void TransformExtensions::AddLocalPositionZ(const TransformRef& t, float f) {
+  EditLocalPosition(t, [f](Vector3& v) { v.z += f; });
+}
 void TransformExtensions::AddLocalPosition(const TransformRef& t, Vector2 p) {
   EditLocalPosition(t, [p](Vector3& v) { v.x += p.x, v.y += p.y; });
 }
 
-void TransformExtensions::SetEulerAnglesX(const TransformRef& t, float f) { EditEuler(t, [f](Vector3& v) { v.x = f; }); }
-void TransformExtensions::SetEulerAnglesY(const TransformRef& t, float f) { EditEuler(t, [f](Vector3& v) { v.y = f; }); }
-void TransformExtensions::SetEulerAnglesZ(const TransformRef& t, float f) { EditEuler(t, [f](Vector3& v) { v.z = f; }); }
-void TransformExtensions::AddEulerAnglesX(const TransformRef& t, float f) { EditEuler(t, [f](Vector3& v) { v.x += f; }); }
-void TransformExtensions::AddEulerAnglesY(const TransformRef& t, float f) { EditEuler(t, [f](Vector3& v) { v.y += f; }); }
-void TransformExtensions::AddEulerAnglesZ(const TransformRef& t, float f) { EditEuler(t, [f](Vector3& v) { v.z += f; }); }
-void TransformExtensions::SetLocalEulerAnglesX(const TransformRef& t, float f) { EditLocalEuler(t, [f](Vector3& v) { v.x = f; }); }
-void TransformExtensions::SetLocalEulerAnglesY(const TransformRef& t, float f) { EditLocalEuler(t, [f](Vector3& v) { v.y = f; }); }
-void TransformExtensions::SetLocalEulerAnglesZ(const TransformRef& t, float f) { EditLocalEuler(t, [f](Vector3& v) { v.z = f; }); }
-void TransformExtensions::AddLocalEulerAnglesX(const TransformRef& t, float f) { EditLocalEuler(t, [f](Vector3& v) { v.x += f; }); }
-void TransformExtensions::AddLocalEulerAnglesY(const TransformRef& t, float f) { EditLocalEuler(t, [f](Vector3& v) { v.y += f; }); }
-void TransformExtensions::AddLocalEulerAnglesZ(const TransformRef& t, float f) { EditLocalEuler(t, [f](Vector3& v) { v.z += f; }); }
+void TransformExtensions::SetEulerAnglesX(const TransformRef& t, float f) {
+  EditEuler(t, [f](Vector3& v) { v.x = f; });
+}
+void TransformExtensions::SetEulerAnglesY(const TransformRef& t, float f) {
+  EditEuler(t, [f](Vector3& v) { v.y = f; });
+}
+void TransformExtensions::SetEulerAnglesZ(const TransformRef& t, float f) {
+  EditEuler(t, [f](Vector3& v) { v.z = f; });
+}
+void TransformExtensions::AddEulerAnglesX(const TransformRef& t, float f) {
+  EditEuler(t, [f](Vector3& v) { v.x += f; });
+}
+void TransformExtensions::AddEulerAnglesY(const TransformRef& t, float f) {
+  EditEuler(t, [f](Vector3& v) { v.y += f; });
+}
+void TransformExtensions::AddEulerAnglesZ(const TransformRef& t, float f) {
+  EditEuler(t, [f](Vector3& v) { v.z += f; });
+}
+void TransformExtensions::SetLocalEulerAnglesX(const TransformRef& t, float f) {
+  EditLocalEuler(t, [f](Vector3& v) { v.x = f; });
+}
+void TransformExtensions::SetLocalEulerAnglesY(const TransformRef& t, float f) {
+  EditLocalEuler(t, [f](Vector3& v) { v.y = f; });
+}
+void TransformExtensions::SetLocalEulerAnglesZ(const TransformRef& t, float f) {
+  EditLocalEuler(t, [f](Vector3& v) { v.z = f; });
+}
+void TransformExtensions::AddLocalEulerAnglesX(const TransformRef& t, float f) {
+  EditLocalEuler(t, [f](Vector3& v) { v.x += f; });
+}
+void TransformExtensions::AddLocalEulerAnglesY(const TransformRef& t, float f) {
+  EditLocalEuler(t, [f](Vector3& v) { v.y += f; });
+}
+void TransformExtensions::AddLocalEulerAnglesZ(const TransformRef& t, float f) {
+  EditLocalEuler(t, [f](Vector3& v) { v.z += f; });
+}
 
-void TransformExtensions::SetLocalScaleX(const TransformRef& t, float f) { EditLocalScale(t, [f](Vector3& v) { v.x = f; }); }
-void TransformExtensions::SetLocalScaleY(const TransformRef& t, float f) { EditLocalScale(t, [f](Vector3& v) { v.y = f; }); }
-void TransformExtensions::SetLocalScaleZ(const TransformRef& t, float f) { EditLocalScale(t, [f](Vector3& v) { v.z = f; }); }
+void TransformExtensions::SetLocalScaleX(const TransformRef& t, float f) {
+  EditLocalScale(t, [f](Vector3& v) { v.x = f; });
+}
+void TransformExtensions::SetLocalScaleY(const TransformRef& t, float f) {
+  EditLocalScale(t, [f](Vector3& v) { v.y = f; });
+}
+void TransformExtensions::SetLocalScaleZ(const TransformRef& t, float f) {
+  EditLocalScale(t, [f](Vector3& v) { v.z = f; });
+}
 void TransformExtensions::SetLocalScale(const TransformRef& t, Vector2 s) {
   EditLocalScale(t, [s](Vector3& v) { v.x = s.x, v.y = s.y; });
 }
 void TransformExtensions::SetLocalScale(const TransformRef& t, float f) {
   EditLocalScale(t, [f](Vector3& v) { v = {f, f, f}; });
 }
-void TransformExtensions::MulLocalScaleX(const TransformRef& t, float f) { EditLocalScale(t, [f](Vector3& v) { v.x *= f; }); }
-void TransformExtensions::MulLocalScaleY(const TransformRef& t, float f) { EditLocalScale(t, [f](Vector3& v) { v.y *= f; }); }
-void TransformExtensions::MulLocalScaleZ(const TransformRef& t, float f) { EditLocalScale(t, [f](Vector3& v) { v.z *= f; }); }
+void TransformExtensions::MulLocalScaleX(const TransformRef& t, float f) {
+  EditLocalScale(t, [f](Vector3& v) { v.x *= f; });
+}
+void TransformExtensions::MulLocalScaleY(const TransformRef& t, float f) {
+  EditLocalScale(t, [f](Vector3& v) { v.y *= f; });
+}
+void TransformExtensions::MulLocalScaleZ(const TransformRef& t, float f) {
+  EditLocalScale(t, [f](Vector3& v) { v.z *= f; });
+}
 void TransformExtensions::MulLocalScale(const TransformRef& t, Vector2 s) {
   EditLocalScale(t, [s](Vector3& v) { v.x *= s.x, v.y *= s.y; });
 }
@@ -125,16 +189,20 @@ bool TransformExtensions::NearCheck(const TransformRef& t1, const TransformRef& 
 bool TransformExtensions::NearCheck(const TransformRef& t, Vector3 p, float max) {
   return (t->position() - p).sqrMagnitude() <= max * max;
 }
-bool TransformExtensions::LocalNearCheckX(const TransformRef& t1, const TransformRef& t2, float max) {
+bool TransformExtensions::LocalNearCheckX(const TransformRef& t1, const TransformRef& t2,
+                                          float max) {
   return Sq(t1->localPosition().x - t2->localPosition().x) <= max * max;
 }
-bool TransformExtensions::LocalNearCheckY(const TransformRef& t1, const TransformRef& t2, float max) {
+bool TransformExtensions::LocalNearCheckY(const TransformRef& t1, const TransformRef& t2,
+                                          float max) {
   return Sq(t1->localPosition().y - t2->localPosition().y) <= max * max;
 }
-bool TransformExtensions::LocalNearCheckZ(const TransformRef& t1, const TransformRef& t2, float max) {
+bool TransformExtensions::LocalNearCheckZ(const TransformRef& t1, const TransformRef& t2,
+                                          float max) {
   return Sq(t1->localPosition().z - t2->localPosition().z) <= max * max;
 }
-bool TransformExtensions::LocalNearCheck(const TransformRef& t1, const TransformRef& t2, float max) {
+bool TransformExtensions::LocalNearCheck(const TransformRef& t1, const TransformRef& t2,
+                                         float max) {
   return (t1->localPosition() - t2->localPosition()).sqrMagnitude() <= max * max;
 }
 bool TransformExtensions::LocalNearCheck(const TransformRef& t, Vector3 p, float max) {

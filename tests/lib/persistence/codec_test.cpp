@@ -34,7 +34,8 @@ void ExpectLineLayout(const std::string& packed) {
   std::size_t start = 0;
   while (true) {
     std::size_t crlf = packed.find("\r\n", start);
-    std::string line = packed.substr(start, crlf == std::string::npos ? std::string::npos : crlf - start);
+    std::string line =
+        packed.substr(start, crlf == std::string::npos ? std::string::npos : crlf - start);
     for (char c : line) {
       bool base64 = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                     c == '+' || c == '/' || c == '=';
@@ -101,10 +102,18 @@ TEST(Codec, RoundTripsAnyText) {
     for (int i = 0; i < n; ++i) {
       char32_t cp;
       switch (rnd.Next(4)) {
-        case 0: cp = static_cast<char32_t>(rnd.Next(1, 0x80)); break;
-        case 1: cp = static_cast<char32_t>(rnd.Next(0x80, 0xD800)); break;
-        case 2: cp = static_cast<char32_t>(rnd.Next(0xE000, 0x10000)); break;
-        default: cp = static_cast<char32_t>(rnd.Next(0x10000, 0x110000)); break;
+        case 0:
+          cp = static_cast<char32_t>(rnd.Next(1, 0x80));
+          break;
+        case 1:
+          cp = static_cast<char32_t>(rnd.Next(0x80, 0xD800));
+          break;
+        case 2:
+          cp = static_cast<char32_t>(rnd.Next(0xE000, 0x10000));
+          break;
+        default:
+          cp = static_cast<char32_t>(rnd.Next(0x10000, 0x110000));
+          break;
       }
       s = AppendUtf8(std::move(s), cp);
     }
@@ -120,7 +129,8 @@ TEST(Codec, RoundTripsAnyText) {
 TEST(Codec, CompressedFormIsRawDeflateInBase64WithLineBreaks) {
   std::string text;
   PseudoRandom rnd(3);
-  for (int i = 0; i < 2000; ++i) text += static_cast<char>('a' + rnd.Next(26));  // incompressible-ish
+  for (int i = 0; i < 2000; ++i)
+    text += static_cast<char>('a' + rnd.Next(26));  // incompressible-ish
   std::string packed = StringExtensions::Compression(text);
   EXPECT_NE(packed.find("\r\n"), std::string::npos);
   ExpectLineLayout(packed);
@@ -143,8 +153,8 @@ TEST(Codec, AcceptsOtherEncodersAndWhiteSpace) {
 }
 
 TEST(Codec, RejectsInvalidBase64) {
-  for (const char* bad : {"AQMA/P9hYmM", "AQMA/P9hYm=M", "AQMA*P9hYmM=", "A===", "AQMA/P9hYmM==",
-                          "AQ==AQ==", "=AAA"}) {
+  for (const char* bad : {"AQMA/P9hYmM", "AQMA/P9hYm=M",
+                          "AQMA*P9hYmM=", "A===", "AQMA/P9hYmM==", "AQ==AQ==", "=AAA"}) {
     EXPECT_THROW(StringExtensions::DeCompression(bad), CodecError) << bad;
   }
 }
@@ -165,7 +175,9 @@ TEST(Codec, RejectsTruncatedAndCorruptStreams) {
   EXPECT_THROW(StringExtensions::DeCompression(Base64("\x07\x00\x00\x00")), CodecError);
   EXPECT_THROW(StringExtensions::DeCompression(Base64(std::string(16, '\xFF'))), CodecError);
   // A stored block whose length check does not match.
-  EXPECT_THROW(StringExtensions::DeCompression(Base64(std::string("\x01\x03\x00\x00\x00" "abc", 8))),
+  EXPECT_THROW(StringExtensions::DeCompression(Base64(std::string("\x01\x03\x00\x00\x00"
+                                                                  "abc",
+                                                                  8))),
                CodecError);
 }
 
@@ -181,8 +193,8 @@ TEST(Codec, CapsTheOutputSize) {
     EXPECT_NE(std::string(e.what()).find("exceeds the limit of 1048576 bytes"), std::string::npos)
         << e.what();
   }
-  std::string bomb = StringExtensions::Compression(
-      std::string(StringExtensions::kMaxDecompressedBytes + 1, 'a'));
+  std::string bomb =
+      StringExtensions::Compression(std::string(StringExtensions::kMaxDecompressedBytes + 1, 'a'));
   EXPECT_THROW(StringExtensions::DeCompression(bomb), CodecError);
 }
 

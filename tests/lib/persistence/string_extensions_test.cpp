@@ -1,11 +1,10 @@
-#include "persistence/StringExtensions.h"
-
-#include "platform/LayerMask.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <stdexcept>
+
+#include "persistence/StringExtensions.h"
+#include "platform/LayerMask.h"
 
 namespace tl {
 namespace {
@@ -15,8 +14,14 @@ TEST(StringExtensionsToInt, ParsesDecimalTextWithSignAndBlanks) {
     const char* text;
     int value;
   } cases[] = {
-      {"0", 0},          {"42", 42},          {"-17", -17},        {"+8", 8},
-      {"  12 \t", 12},   {"\n-3\r\n", -3},    {"007", 7},          {"2147483647", INT_MAX},
+      {"0", 0},
+      {"42", 42},
+      {"-17", -17},
+      {"+8", 8},
+      {"  12 \t", 12},
+      {"\n-3\r\n", -3},
+      {"007", 7},
+      {"2147483647", INT_MAX},
       {"-2147483648", INT_MIN},
   };
   for (const Case& c : cases) EXPECT_EQ(StringExtensions::ToInt(c.text), c.value) << c.text;
@@ -97,9 +102,9 @@ TEST(StringExtensionsVersion, CompareVersionOrdersDottedVersions) {
     const char* b;
     int expected;
   } cases[] = {
-      {"1.10.0", "1.9.0", 1},   {"1.9.0", "1.10.0", -1}, {"2.0", "2.0", 0},
-      {"1.2", "1.2.1", 1},      {"1.2.1", "1.2", -1},    {"1.02", "1.2", 0},
-      {"3.5.1", "3.2.9", 3},    {"abc", "abc", 0},       {"1", "4", -3},
+      {"1.10.0", "1.9.0", 1},        {"1.9.0", "1.10.0", -1}, {"2.0", "2.0", 0},
+      {"1.2", "1.2.1", 1},           {"1.2.1", "1.2", -1},    {"1.02", "1.2", 0},
+      {"3.5.1", "3.2.9", 3},         {"abc", "abc", 0},       {"1", "4", -3},
       {"2147483647", "-5", INT_MAX},  // saturated instead of wrapping to a negative value
   };
   for (const Case& c : cases) {
@@ -119,10 +124,10 @@ TEST(StringExtensionsVersion, IsVersionFindsThreeNumbersAnywhere) {
     const char* text;
     bool expected;
   } cases[] = {
-      {"release 1.2.3-beta", true}, {"1.2", false},      {"1.2.3", true},
-      {"v10.20.30", true},          {"1..2.3", false},   {"1.2.", false},
+      {"release 1.2.3-beta", true}, {"1.2", false},        {"1.2.3", true},
+      {"v10.20.30", true},          {"1..2.3", false},     {"1.2.", false},
       {"a1.b2.3", false},           {"1.2.x 4.5.6", true}, {"", false},
-      {"12.3.45.6", true},          {"1.2 .3", false},   {".1.2.3", true},
+      {"12.3.45.6", true},          {"1.2 .3", false},     {".1.2.3", true},
   };
   for (const Case& c : cases) EXPECT_EQ(StringExtensions::IsVersion(c.text), c.expected) << c.text;
 }
@@ -140,7 +145,7 @@ TEST(StringExtensionsCheckPictograph, PassesJapaneseAndRefusesEmoji) {
       {"髙橋さん ① ～", false},  // vendor characters of the Windows form of Shift_JIS
       {"ゲームを始める😀", true},
       {"🎮", true},
-      {"Ünïcödé", true},          // Latin letters with diacritics are outside the set
+      {"Ünïcödé", true},  // Latin letters with diacritics are outside the set
       {"한국어", true},
       {"\xFF\xFE broken", true},  // malformed UTF-8
   };

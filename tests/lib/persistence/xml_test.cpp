@@ -94,7 +94,8 @@ TEST(DataContractXml, RoundTripsSpecialNumbers) {
     EXPECT_EQ(StringExtensions::XMLToData<SaveRecord>(StringExtensions::DataToXML(r))->volume, f);
   }
   r.ratio = std::nan("");
-  EXPECT_TRUE(std::isnan(StringExtensions::XMLToData<SaveRecord>(StringExtensions::DataToXML(r))->ratio));
+  EXPECT_TRUE(
+      std::isnan(StringExtensions::XMLToData<SaveRecord>(StringExtensions::DataToXML(r))->ratio));
 }
 
 TEST(DataContractXml, ReadsHandWrittenDocuments) {

@@ -299,7 +299,8 @@ TEST(Tuple, EqualityHashTextAndUnpack) {
   EXPECT_EQ(ints.GetHashCode(), static_cast<int>(8993u + 23u * h3 + h4));
   auto four = Tuple<>::Create(1, 2, 3, 4);
   std::uint32_t expected = 17;
-  for (int v : {1, 2, 3, 4}) expected = expected * 23 + static_cast<std::uint32_t>(std::hash<int>{}(v));
+  for (int v : {1, 2, 3, 4})
+    expected = expected * 23 + static_cast<std::uint32_t>(std::hash<int>{}(v));
   EXPECT_EQ(four.GetHashCode(), static_cast<int>(expected));
   EXPECT_EQ(four.Item4(), 4);
 

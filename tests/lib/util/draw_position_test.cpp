@@ -1,10 +1,10 @@
-#include "util/DrawPositionData.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "util/DrawPositionData.h"
 
 namespace tl {
 namespace {
@@ -133,12 +133,18 @@ TEST(DrawPositionData, LerpSplitReportsEvenlySpacedPoints) {
     float length;
     Report expected;
   } cases[] = {
-      {4, kCorner, 2.0f, {{0, {0, 0, 0}}, {1, {0.5f, 0, 0}}, {2, {1, 0, 0}}, {3, {1, 0.5f, 0}}, {4, {1, 1, 0}}}},
+      {4,
+       kCorner,
+       2.0f,
+       {{0, {0, 0, 0}}, {1, {0.5f, 0, 0}}, {2, {1, 0, 0}}, {3, {1, 0.5f, 0}}, {4, {1, 1, 0}}}},
       {1, kCorner, 2.0f, {{0, {0, 0, 0}}, {1, {1, 1, 0}}}},
       {0, kCorner, 2.0f, {{0, {0, 0, 0}}}},
       {3, {{2, 2, 2}}, 0.0f, {{0, {2, 2, 2}}}},
       {3, {}, 0.0f, {}},
-      {3, {{1, 0, 0}, {1, 0, 0}}, 0.0f, {{0, {1, 0, 0}}, {1, {1, 0, 0}}, {2, {1, 0, 0}}, {3, {1, 0, 0}}}},
+      {3,
+       {{1, 0, 0}, {1, 0, 0}},
+       0.0f,
+       {{0, {1, 0, 0}}, {1, {1, 0, 0}}, {2, {1, 0, 0}}, {3, {1, 0, 0}}}},
       // A length larger than the points reach: the middle indices run out, the end is exact.
       {4, kCorner, 6.0f, {{0, {0, 0, 0}}, {1, {1, 0.5f, 0}}, {4, {1, 1, 0}}}},
   };
@@ -166,13 +172,13 @@ TEST(DrawPositionData, NearestPointOnPolyline) {
     Vector3 p;
     Vector3 expected;
   } cases[] = {
-      {{2, 0.5f, 0}, {1, 0.5f, 0}},
-      {{0.5f, 5, 0}, {1, 1, 0}},
-      {{-3, 0, 0}, {0, 0, 0}},
-      {{0.25f, -2, 0}, {0.25f, 0, 0}},
-      {{0.5f, 0.5f, 0}, {0.5f, 0, 0}},  // equally near both segments: the earlier one wins
+      {{2, 0.5f, 0}, {1, 0.5f, 0}},    {{0.5f, 5, 0}, {1, 1, 0}},       {{-3, 0, 0}, {0, 0, 0}},
+      {{0.25f, -2, 0}, {0.25f, 0, 0}}, {{0.5f, 0.5f, 0}, {0.5f, 0, 0}},  // equally near both
+                                                                         // segments: the earlier
+                                                                         // one wins
   };
-  for (const Case& c : cases) ExpectNear(DrawPositionData::NearestPointOnLinesSegment(kCorner, 3, c.p), c.expected);
+  for (const Case& c : cases)
+    ExpectNear(DrawPositionData::NearestPointOnLinesSegment(kCorner, 3, c.p), c.expected);
   ExpectNear(DrawPositionData::NearestPointOnLinesSegment(kCorner, 1, {9, 9, 9}), {0, 0, 0});
   std::vector<Vector3> dot = {{1, 1, 1}, {1, 1, 1}};
   ExpectNear(DrawPositionData::NearestPointOnLinesSegment(dot, 2, {5, 0, 0}), {1, 1, 1});

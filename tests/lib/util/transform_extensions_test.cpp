@@ -7,9 +7,9 @@
 #include "platform/Animator.h"
 #include "platform/BoxCollider.h"
 #include "platform/Camera.h"
-#include "platform/Mesh.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Mesh.h"
 #include "platform/MonoBehaviour.h"
 #include "platform/Object.h"
 #include "platform/Physics.h"
@@ -17,8 +17,8 @@
 #include "platform/Transform.h"
 #include "util/AnimatorExtensions.h"
 #include "util/CameraExtensions.h"
-#include "util/MeshExtensions.h"
 #include "util/DirectorBindingExtensions.h"
+#include "util/MeshExtensions.h"
 #include "util/RaycastExtensions.h"
 #include "util/TransformExtensions.h"
 #include "util/Vector3Extensions.h"
@@ -37,10 +37,14 @@ struct Other : MonoBehaviour {};
 struct Wave : StateMachineBehaviour {
   int id = 0;
   explicit Wave(int i) : id(i) {}
-  std::shared_ptr<StateMachineBehaviour> Clone() const override { return std::make_shared<Wave>(*this); }
+  std::shared_ptr<StateMachineBehaviour> Clone() const override {
+    return std::make_shared<Wave>(*this);
+  }
 };
 struct Unused : StateMachineBehaviour {
-  std::shared_ptr<StateMachineBehaviour> Clone() const override { return std::make_shared<Unused>(*this); }
+  std::shared_ptr<StateMachineBehaviour> Clone() const override {
+    return std::make_shared<Unused>(*this);
+  }
 };
 
 void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
@@ -367,14 +371,14 @@ TEST_F(TransformExtensionsTest, ConeCastAllKeepsHitsInsideTheCone) {
     go->AddComponent<SphereCollider>()->radius = 0.2f;
   };
   sphere("ahead", {0, 0, 10});
-  sphere("side", {3, 0, 10});      // its contact point lies about 16 degrees off the axis
-  sphere("behind", {0, 0, -2});    // touches the sweep at its start, behind the origin
-  sphere("other", {0, 1, 8}, 8);   // on a layer outside the mask
-  sphere("far", {0, 0, 50});       // beyond the distance
+  sphere("side", {3, 0, 10});     // its contact point lies about 16 degrees off the axis
+  sphere("behind", {0, 0, -2});   // touches the sweep at its start, behind the origin
+  sphere("other", {0, 1, 8}, 8);  // on a layer outside the mask
+  sphere("far", {0, 0, 50});      // beyond the distance
   auto cast = [](float coneAngle) {
     std::vector<std::string> names;
-    for (const RaycastHit& h : RaycastExtensions::ConeCastAll({0, 0, 0}, {0, 0, 1}, coneAngle, 4,
-                                                              20, 1 << 0)) {
+    for (const RaycastHit& h :
+         RaycastExtensions::ConeCastAll({0, 0, 0}, {0, 0, 1}, coneAngle, 4, 20, 1 << 0)) {
       names.push_back(h.collider->gameObject()->name());
     }
     return names;
@@ -426,7 +430,8 @@ TEST_F(TransformExtensionsTest, ScreenPointRaycastsFromACamera) {
   RaycastHit hit;
   ASSERT_TRUE(CameraExtensions::ScreenPointToRaycast(camera, centre, hit));
   EXPECT_EQ(hit.collider->gameObject()->name(), "near");
-  EXPECT_NEAR(hit.distance, 4.5f - camera->nearClipPlane, 1e-3f);  // the ray starts on the near plane
+  EXPECT_NEAR(hit.distance, 4.5f - camera->nearClipPlane,
+              1e-3f);  // the ray starts on the near plane
   ASSERT_TRUE(CameraExtensions::ScreenPointToRaycast(camera, centre, hit, 100, 1 << 3));
   EXPECT_EQ(hit.collider->gameObject()->name(), "far");
   EXPECT_FALSE(CameraExtensions::ScreenPointToRaycast(camera, centre, hit, 4));

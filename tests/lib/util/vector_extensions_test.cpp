@@ -19,7 +19,9 @@ void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-5f) {
   EXPECT_NEAR(a.z, b.z, eps);
 }
 
-bool Same(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool Same(Vector3 a, Vector3 b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 TEST(Vector3Extensions, ComponentFamiliesAndMeasures) {
   Vector3 v{1, 2, 3};
@@ -92,8 +94,8 @@ TEST(Vector3Extensions, SignedGroundAngle) {
     Vector3 target;
     float expected;
   } cases[] = {
-      {{1, 5, 0}, 90},    {{-1, 0, 0}, -90}, {{0, 0, 3}, 0},
-      {{1, 0, 1}, 45},    {{-1, -9, -1}, -135}, {{0, 0, 0}, 0},
+      {{1, 5, 0}, 90}, {{-1, 0, 0}, -90},    {{0, 0, 3}, 0},
+      {{1, 0, 1}, 45}, {{-1, -9, -1}, -135}, {{0, 0, 0}, 0},
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(V3::ForwardToTargetPositionXZAngle({0, 0, 0}, Vector3{0, 0, 1}, c.target),
@@ -102,10 +104,12 @@ TEST(Vector3Extensions, SignedGroundAngle) {
                 1e-3f);
     EXPECT_NEAR(V3::ForwardToVectorXZAngle({0, 7, 2}, c.target), c.expected, 1e-3f);
   }
-  EXPECT_NEAR(std::fabs(V3::ForwardToTargetPositionXZAngle({0, 0, 0}, Vector3{0, 0, 1}, {0, 0, -1})),
-              180.0f, 1e-3f);
+  EXPECT_NEAR(
+      std::fabs(V3::ForwardToTargetPositionXZAngle({0, 0, 0}, Vector3{0, 0, 1}, {0, 0, -1})),
+      180.0f, 1e-3f);
   // From another position and forward: facing +X at (2,0,2), a target at (2,0,0) is to the right.
-  EXPECT_NEAR(V3::ForwardToTargetPositionXZAngle({2, 0, 2}, Vector3{1, 0, 0}, {2, 0, 0}), 90, 1e-3f);
+  EXPECT_NEAR(V3::ForwardToTargetPositionXZAngle({2, 0, 2}, Vector3{1, 0, 0}, {2, 0, 0}), 90,
+              1e-3f);
 }
 
 TEST(Vector3Extensions, RandomInsideConeStaysInTheCone) {
@@ -149,7 +153,7 @@ TEST(Vector2Extensions, FamiliesRotationsAndAngles) {
   Vector2 r = V2::RotateDeg({1, 0}, 90);
   EXPECT_NEAR(r.x, 0, 1e-6f);
   EXPECT_NEAR(r.y, 1, 1e-6f);
-  EXPECT_NEAR(V2::TargetAngle({0, 1}, {1, 0}), 90, 1e-4f);    // clockwise: positive
+  EXPECT_NEAR(V2::TargetAngle({0, 1}, {1, 0}), 90, 1e-4f);  // clockwise: positive
   EXPECT_NEAR(V2::TargetAngle({0, 1}, {-1, 1}), -45, 1e-4f);
   EXPECT_NEAR(V2::TargetAngle({0, 1}, {0, 0}), 0, 1e-4f);
   EXPECT_NEAR(V2::ForwardToTargetPositionAngle({1, 1}, {0, 1}, {2, 1}), 90, 1e-4f);

@@ -19,12 +19,11 @@
 // Reading: members are looked up by name; a missing member keeps its default and unknown
 // elements are ignored. Documents with a document type declaration are refused, so no entity
 // is ever expanded or loaded; documents nested deeper than kMaxDepth are refused too.
-#include <pugixml.hpp>
-
 #include <concepts>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -141,9 +140,8 @@ void WriteElement(XmlOut& out, std::string_view name, const T& v) {
 template <class T>
 void WriteValue(XmlOut& out, const T& v) {
   if constexpr (DataContractType<T>) {
-    DataContract<T>::Members(v, [&out](std::string_view name, const auto& member) {
-      WriteElement(out, name, member);
-    });
+    DataContract<T>::Members(
+        v, [&out](std::string_view name, const auto& member) { WriteElement(out, name, member); });
   } else if constexpr (IsVector<T>::value) {
     using E = typename T::value_type;
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -273,9 +271,11 @@ class DataContractXml {
 #define TL_DC_VISIT_MEMBER(m) visit(#m, self.m);
 
 // Declares a record's name and its data members, in the order they are written.
-#define TL_DATA_CONTRACT(Type, ...)                                          \
-  static constexpr std::string_view DataContractName() { return #Type; }     \
-  template <class Self, class V>                                             \
-  static void DataContractMembers(Self& self, V& visit) {                    \
-    TL_DC_FOR_EACH(TL_DC_VISIT_MEMBER, __VA_ARGS__)                          \
+#define TL_DATA_CONTRACT(Type, ...)                       \
+  static constexpr std::string_view DataContractName() {  \
+    return #Type;                                         \
+  }                                                       \
+  template <class Self, class V>                          \
+  static void DataContractMembers(Self& self, V& visit) { \
+    TL_DC_FOR_EACH(TL_DC_VISIT_MEMBER, __VA_ARGS__)       \
   }

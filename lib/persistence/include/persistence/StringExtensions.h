@@ -42,7 +42,6 @@ class StringExtensions {
   static int ToLayerMask(std::string_view str);
   static int ToLayerMask(const std::vector<std::string>& strArray);
 
-
   // Missing text: an empty list. Otherwise every piece between commas parsed by ToInt;
   // an empty piece (also the empty text) is an error.
   static std::vector<int> ToIntList(std::optional<std::string_view> str);

@@ -35,8 +35,8 @@ class CameraExtensions {
                                           float maxDistance = Mathf::Infinity,
                                           int layerMask = Physics::AllLayers,
                                           bool queryTriggerInteraction = true) {
-    return Physics::RaycastNonAlloc(camera->ScreenPointToRay(pos), results, maxDistance,
-                                    layerMask, queryTriggerInteraction);
+    return Physics::RaycastNonAlloc(camera->ScreenPointToRay(pos), results, maxDistance, layerMask,
+                                    queryTriggerInteraction);
   }
 };
 

@@ -81,16 +81,8 @@ class Tuple {
 
   const auto& Item1() const { return std::get<0>(items_); }
   const auto& Item2() const { return std::get<1>(items_); }
-  const auto& Item3() const
-    requires(sizeof...(Ts) >= 3)
-  {
-    return std::get<2>(items_);
-  }
-  const auto& Item4() const
-    requires(sizeof...(Ts) >= 4)
-  {
-    return std::get<3>(items_);
-  }
+  const auto& Item3() const requires(sizeof...(Ts) >= 3) { return std::get<2>(items_); }
+  const auto& Item4() const requires(sizeof...(Ts) >= 4) { return std::get<3>(items_); }
 
   // Passes every item to the callback, in order.
   template <class F>

@@ -49,8 +49,12 @@ class Vector3Extensions {
   }
 
   // a when its squared length is strictly smaller (larger), else b.
-  static Vector3 Min(Vector3 a, Vector3 b) { return MagnitudeNotSqrt(a) < MagnitudeNotSqrt(b) ? a : b; }
-  static Vector3 Max(Vector3 a, Vector3 b) { return MagnitudeNotSqrt(a) > MagnitudeNotSqrt(b) ? a : b; }
+  static Vector3 Min(Vector3 a, Vector3 b) {
+    return MagnitudeNotSqrt(a) < MagnitudeNotSqrt(b) ? a : b;
+  }
+  static Vector3 Max(Vector3 a, Vector3 b) {
+    return MagnitudeNotSqrt(a) > MagnitudeNotSqrt(b) ? a : b;
+  }
 
   static Vector3 RotateXDeg(Vector3 v, float angle) { return RotateXRad(v, angle * kDeg2Rad); }
   static Vector3 RotateYDeg(Vector3 v, float angle) { return RotateYRad(v, angle * kDeg2Rad); }

@@ -423,16 +423,33 @@ std::string StringExtensions::Compression(std::string_view str) {
   if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     throw std::bad_alloc();
   }
-  std::string compressed;
-  compressed.resize(deflateBound(&zs, static_cast<uLong>(str.size())));
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(str.data()));
-  zs.avail_in = static_cast<uInt>(str.size());
-  zs.next_out = reinterpret_cast<Bytef*>(compressed.data());
-  zs.avail_out = static_cast<uInt>(compressed.size());
-  int rc = deflate(&zs, Z_FINISH);
-  std::size_t produced = zs.total_out;
-  deflateEnd(&zs);
-  if (rc != Z_STREAM_END) throw std::runtime_error("Compression: DEFLATE failed");
+  struct Guard {
+    z_stream* z;
+    ~Guard() { deflateEnd(z); }
+  } guard{&zs};
+  // One pass for ordinary texts; the input is fed in pieces that fit zlib's 32-bit counters.
+  constexpr std::size_t kPiece = 1u << 30;
+  std::string compressed(deflateBound(&zs, static_cast<uLong>(std::min(str.size(), kPiece))), '\0');
+  std::size_t offset = 0;
+  std::size_t produced = 0;
+  int rc = Z_OK;
+  while (rc != Z_STREAM_END) {
+    if (zs.avail_in == 0 && offset < str.size()) {
+      std::size_t take = std::min(str.size() - offset, kPiece);
+      zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(str.data() + offset));
+      zs.avail_in = static_cast<uInt>(take);
+      offset += take;
+    }
+    if (produced == compressed.size()) compressed.resize(compressed.size() * 2);
+    std::size_t room = std::min(compressed.size() - produced, kPiece);
+    zs.next_out = reinterpret_cast<Bytef*>(compressed.data() + produced);
+    zs.avail_out = static_cast<uInt>(room);
+    rc = deflate(&zs, offset == str.size() ? Z_FINISH : Z_NO_FLUSH);
+    produced += room - zs.avail_out;
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+      throw std::runtime_error("Compression: DEFLATE failed");
+    }
+  }
   return Base64Encode(reinterpret_cast<const unsigned char*>(compressed.data()), produced);
 }
 

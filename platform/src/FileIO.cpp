@@ -247,13 +247,13 @@ bool FileIO::IsTemporaryName(std::string_view name) {
   return true;
 }
 
-int FileIO::RemoveStaleTemporaries(const std::string& directory) {
+int FileIO::RemoveStaleTemporaries(const std::string& directory, std::string_view prefix) {
   DIR* d = ::opendir(directory.c_str());
   if (!d) return 0;
   int removed = 0;
   while (dirent* e = ::readdir(d)) {
     std::string_view name = e->d_name;
-    if (!IsTemporaryName(name)) continue;
+    if (!IsTemporaryName(name) || name.substr(0, prefix.size()) != prefix) continue;
     std::string full = directory + "/" + std::string(name);
     if (FileIO::Exists(full) && ::unlink(full.c_str()) == 0) ++removed;
   }

@@ -66,6 +66,7 @@ void EnsureLoaded(Store& s) {
   s.loaded = true;
   s.generation = gen;
   const std::string path = PlayerPrefs::FilePath();
+  FileIO::RemoveStaleTemporaries(DataPath::PersistentDataPath(), "PlayerPrefs.json");
   if (!FileIO::Exists(path)) return;
   try {
     std::map<std::string, Value> values;

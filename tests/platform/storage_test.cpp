@@ -179,7 +179,9 @@ TEST(FileIOTest, StaleTemporariesAreRecognisedAndRemoved) {
   dir.Write("Main_Data.pomelo", "{}");
   EXPECT_TRUE(FileIO::IsTemporaryName("a.tmp-Zz09Aa"));
   EXPECT_FALSE(FileIO::IsTemporaryName(".tmp-abcdef"));
-  EXPECT_EQ(FileIO::RemoveStaleTemporaries(dir.Path()), 2);
+  EXPECT_EQ(FileIO::RemoveStaleTemporaries(dir.Path(), "Main_Data.pomelo"), 1);
+  EXPECT_TRUE(dir.Has("x.tmp-abcdef"));
+  EXPECT_EQ(FileIO::RemoveStaleTemporaries(dir.Path()), 1);
   EXPECT_EQ(dir.Files(),
             (std::vector<std::string>{"Main_Data.pomelo", "keep.tmp-abc", "keep.tmp-abc_ef"}));
 }

@@ -45,7 +45,11 @@ void PrepareDirectory() {
   CleanedGeneration() = DataPath::Generation();
   if (CleanedDirectory() == dir) return;
   CleanedDirectory() = dir;
-  int removed = FileIO::RemoveStaleTemporaries(dir);
+  int removed = 0;
+  for (auto f : {PomeloStorageFilename::Main_Data, PomeloStorageFilename::Settings_Data,
+                 PomeloStorageFilename::Wallet_Data, PomeloStorageFilename::Purchaser_Data})
+    removed += FileIO::RemoveStaleTemporaries(
+        dir, ToString(f) + std::string(PomeloStorageManager::FileExtension));
   if (removed > 0)
     Debug::Log("Removed " + std::to_string(removed) + " unfinished save file(s) in '" + dir + "'");
 }

@@ -45,8 +45,10 @@ class FileIO {
   // Removes a file; false when there was none.
   static bool Remove(const std::string& path);
 
-  // Deletes temporary files that an interrupted write left in the directory; returns how many.
-  static int RemoveStaleTemporaries(const std::string& directory);
+  // Deletes the temporary files that interrupted writes of files whose name starts with
+  // `prefix` left in the directory (all of them for an empty prefix); returns how many. Call it
+  // only for files that nothing else is writing at the time.
+  static int RemoveStaleTemporaries(const std::string& directory, std::string_view prefix = "");
   static bool IsTemporaryName(std::string_view fileName);
 
   static bool IsValidUtf8(std::string_view text);

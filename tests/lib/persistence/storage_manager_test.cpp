@@ -309,9 +309,11 @@ TEST_F(StorageManagerTest, DamagedSettingsReadAsDefaultsWithoutAnError) {
 
 TEST_F(StorageManagerTest, StaleTemporariesAreClearedAtStartUp) {
   dir.Write("Main_Data.pomelo.tmp-Ab12Cd", "{\"target\":[");
+  dir.Write("Settings_Data.pomelo.bak.tmp-Ab12Cd", "");
+  dir.Write("events.jsonl.tmp-Ab12Cd", "another writer's");
   dir.Write("Main_Data.pomelo", kMainExample);
   EXPECT_EQ(PSM::Load<int>(File::Main_Data, "STAGE_NUM"), 3);
-  EXPECT_EQ(dir.Files(), std::vector<std::string>{"Main_Data.pomelo"});
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"Main_Data.pomelo", "events.jsonl.tmp-Ab12Cd"}));
 }
 
 TEST_F(StorageManagerTest, FailedSaveLeavesTheFileAndReportsTheError) {

@@ -50,6 +50,10 @@ Engine& Engine::Instance() {
 }
 
 void Engine::Reset() {
+  if (g_engine && g_engine->InFrame()) {
+    Debug::LogError("Engine::Reset called inside a frame; ignored");
+    return;
+  }
   // Copy: a listener may add or remove listeners.
   auto listeners = Listeners().items;
   for (auto& [id, fn] : listeners) {

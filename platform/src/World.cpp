@@ -330,7 +330,8 @@ void EngineAccess::Shutdown() {
   auto& e = E();
   e.shuttingDown = true;
   e.pendingScene.reset();
-  DestroyAll(false);
+  // OnDestroy callbacks may create objects: repeat until the world is empty.
+  for (int round = 0; round < 16 && e.liveObjects > 0; ++round) DestroyAll(false);
   e.assets.clear();
   // Tasks whose owners are gone were stopped with them; drop whatever is left.
   for (auto& st : e.taskSlots)

@@ -237,11 +237,30 @@ TEST_F(LifecycleTest, ReparentingUnderAnInactiveParentDeactivates) {
 }
 
 TEST_F(LifecycleTest, ResetDestroysEverythingWithCallbacks) {
-  AddProbe(GameObject::Create("a"));
+  auto probe = AddProbe(GameObject::Create("a"));
+  Ref<GameObject> madeDuringReset;
+  probe->hook = [&](LifecycleProbe&, std::string_view cb) {
+    if (cb == "OnDestroy") madeDuringReset = GameObject::Create("late");
+  };
+  backend.StepFrames(3);
   Engine::Reset();
   EXPECT_EQ(log->Count("p:OnDestroy"), 1u);
+  EXPECT_FALSE(madeDuringReset);
   EXPECT_EQ(Engine::Instance().objectCount(), 0u);
   EXPECT_EQ(Time::frameCount(), 0);
+}
+
+TEST_F(LifecycleTest, DestroyImmediateDuringUpdateSkipsTheVictim) {
+  auto killer = AddProbe(GameObject::Create("a"), "a");
+  auto victimObject = GameObject::Create("b");
+  AddProbe(victimObject, "b");
+  killer->hook = [&](LifecycleProbe&, std::string_view cb) {
+    if (cb == "Update") Object::DestroyImmediate(victimObject);
+  };
+  backend.StepFrames(2);
+  EXPECT_EQ(log->Count("b:Update"), 0u);
+  EXPECT_EQ(log->Count("b:OnDestroy"), 1u);
+  EXPECT_EQ(log->Count("a:Update"), 2u);
 }
 
 }  // namespace

@@ -1,0 +1,433 @@
+#include "HeadlessDriver.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "actors/ActorManager.h"
+#include "actors/Chest.h"
+#include "actors/Enemy.h"
+#include "actors/Player.h"
+#include "actors/PlayerGroup.h"
+#include "flow/ResultPanel.h"
+#include "flow/StageManager.h"
+#include "flow/StartPanel.h"
+#include "platform/Camera.h"
+#include "platform/DataPath.h"
+#include "platform/Debug.h"
+#include "platform/Engine.h"
+#include "platform/InputInjector.h"
+#include "platform/Random.h"
+#include "platform/SceneManager.h"
+#include "platform/Screen.h"
+#include "platform/Time.h"
+#include "platform/UITestInput.h"
+#include "scene/DontDestroyObject.h"
+#include "scene/MainScene.h"
+
+namespace tl {
+
+namespace {
+
+constexpr int kDragFrames = 12;
+constexpr double kDefaultUntilSeconds = 120.0;
+
+// A 32-bit float as the double that prints as its shortest decimal form.
+double J(float f) {
+  if (!std::isfinite(f)) return 0.0;
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, f);
+  double d = 0.0;
+  std::from_chars(buf, r.ptr, d);
+  return d;
+}
+
+Json Ok() { return Json{{"ok", true}}; }
+Json Fail(const std::string& error) { return Json{{"ok", false}, {"error", error}}; }
+
+bool ParseInt(const std::string& s, long long& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool ParseNumber(const std::string& s, double& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+std::vector<std::string> Split(std::string_view line) {
+  std::vector<std::string> words;
+  std::istringstream ss{std::string(line)};
+  std::string w;
+  while (ss >> w) words.push_back(w);
+  return words;
+}
+
+const char* kUsage =
+    "usage: tierlane --headless [--data-dir DIR] [--scene FILE] [--mode warrior|gunner] "
+    "[--seed N] [--fps N] [--script FILE|-]";
+
+}  // namespace
+
+DriverOptions DriverOptions::Parse(const std::vector<std::string>& args) {
+  DriverOptions o;
+  bool headless = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--headless") {
+      headless = true;
+    } else if (a == "--data-dir") {
+      o.dataDir = value();
+      if (o.dataDir.empty()) throw std::invalid_argument("--data-dir needs a directory");
+    } else if (a == "--scene") {
+      o.sceneFile = value();
+    } else if (a == "--mode") {
+      const std::string& m = value();
+      if (m == "warrior") o.mode = GameMode::Warrior;
+      else if (m == "gunner") o.mode = GameMode::Gunner;
+      else throw std::invalid_argument("--mode must be warrior or gunner, not " + m);
+    } else if (a == "--seed") {
+      long long n = 0;
+      const std::string& v = value();
+      if (!ParseInt(v, n) || n < INT32_MIN || n > INT32_MAX)
+        throw std::invalid_argument("--seed needs a 32-bit integer, not " + v);
+      o.seed = static_cast<int>(n);
+    } else if (a == "--fps") {
+      long long n = 0;
+      const std::string& v = value();
+      if (!ParseInt(v, n) || n < 1 || n > 1000)
+        throw std::invalid_argument("--fps needs a whole number from 1 to 1000, not " + v);
+      o.fps = static_cast<int>(n);
+    } else if (a == "--script") {
+      o.script = value();
+    } else {
+      throw std::invalid_argument("unknown option " + a);
+    }
+  }
+  if (!headless) throw std::invalid_argument("only the headless mode exists so far: pass --headless");
+  return o;
+}
+
+HeadlessDriver::HeadlessDriver(DriverOptions options)
+    : options_(std::move(options)), backend_(1.0 / options_.fps) {}
+
+void HeadlessDriver::Start() {
+  if (!options_.dataDir.empty()) DataPath::SetOverride(options_.dataDir);
+  if (options_.seed) Random::InitState(*options_.seed);
+  std::string file = options_.sceneFile.empty() ? MainScene::DefaultDataFile() : options_.sceneFile;
+  MainSceneOptions scene;
+  scene.data = MainScene::LoadData(file);
+  scene.modeOverride = options_.mode;
+  DontDestroyObject::Create();
+  MainScene::Register(std::move(scene));
+  SceneManager::LoadScene(MainScene::kName);
+  if (const auto& error = MainScene::LastBuildError()) throw *error;
+  // The first frame starts the stage.
+  StepFrames(1);
+}
+
+void HeadlessDriver::StepFrames(int frames) { backend_.StepFrames(frames); }
+
+double HeadlessDriver::GameTime() const { return J(Time::time()); }
+
+std::string HeadlessDriver::PhaseName() const {
+  if (!StageManager::ExistsInstance()) return "preparing";
+  return StagePhaseName(StageManager::Instance()->Phase());
+}
+
+Json HeadlessDriver::State() const {
+  Json s = Json::object();
+  if (!StageManager::ExistsInstance() || !ActorManager::ExistsInstance()) {
+    s["ok"] = false;
+    s["error"] = "no stage is loaded";
+    return s;
+  }
+  auto stage = StageManager::Instance();
+  auto actors = ActorManager::Instance();
+  s["stage"] = stage->stageNum;
+  s["coins"] = stage->coinNum;
+  s["price"] = stage->GetPlayerCost();
+  s["purchases"] = stage->purchaseNum;
+  s["phase"] = PhaseName();
+  s["time"] = GameTime();
+  Json texts = Json::object();
+  texts["stage"] = stage->text_stage ? stage->text_stage->text : "";
+  texts["coin"] = stage->text_coin ? stage->text_coin->text : "";
+  texts["price"] =
+      stage->startPanel && stage->startPanel->text_coin ? stage->startPanel->text_coin->text : "";
+  s["texts"] = texts;
+  Json panels = Json::object();
+  panels["start"] = stage->startPanel && stage->startPanel->gameObject()->activeSelf();
+  panels["result"] = stage->resultPanel && stage->resultPanel->gameObject()->activeSelf();
+  s["panels"] = panels;
+  Json grid = Json::array();
+  for (const auto& p : actors->playerLists) {
+    if (!p) continue;
+    Vector3 pos = p->transform()->position();
+    Json f = Json::object();
+    f["cell"] = p->posIndex;
+    f["tier"] = p->tier;
+    f["hp"] = p->currentHp;
+    f["label"] = p->text_debug ? p->text_debug->text : "";
+    f["x"] = J(pos.x);
+    f["z"] = J(pos.z);
+    grid.push_back(f);
+  }
+  s["grid"] = grid;
+  Json groups = Json::array();
+  for (const auto& g : actors->groupLists) {
+    if (!g) continue;
+    Json j = Json::object();
+    j["lane"] = g->index;
+    j["active"] = g->isActive;
+    j["goaled"] = g->isGoaled;
+    j["defeated"] = g->isDefeated;
+    j["z"] = J(g->transform()->position().z);
+    j["fighters"] = g->Players().size();
+    groups.push_back(j);
+  }
+  s["groups"] = groups;
+  Json enemies = Json::array();
+  for (std::size_t i = 0; i < actors->enemyLists.size(); ++i) {
+    const auto& e = actors->enemyLists[i];
+    if (!e) continue;
+    Json j = Json::object();
+    j["row"] = i / StageManager::COLUMN_COUNT;
+    j["lane"] = i % StageManager::COLUMN_COUNT;
+    j["tier"] = e->tier;
+    j["hp"] = e->currentHp;
+    j["alive"] = e->IsAlive();
+    enemies.push_back(j);
+  }
+  s["enemies"] = enemies;
+  Json chests = Json::array();
+  for (std::size_t i = 0; i < actors->chestLists.size(); ++i) {
+    const auto& c = actors->chestLists[i];
+    if (!c) continue;
+    chests.push_back(Json{{"lane", i}, {"open", c->IsOpen()}});
+  }
+  s["chests"] = chests;
+  return s;
+}
+
+Ref<Button> HeadlessDriver::FindButton(const std::string& which) const {
+  if (!StageManager::ExistsInstance()) return {};
+  auto stage = StageManager::Instance();
+  if (which == "buy") return stage->startPanel ? stage->startPanel->button_buy : Ref<Button>();
+  if (which == "start") return stage->startPanel ? stage->startPanel->button_start : Ref<Button>();
+  return stage->resultPanel ? stage->resultPanel->button_next : Ref<Button>();
+}
+
+Json HeadlessDriver::PressButton(const std::string& which) {
+  Ref<Button> button = FindButton(which);
+  if (!button || !UITestInput::IsClickable(button)) return Json{{"ok", false}};
+  auto stage = StageManager::Instance();
+  int purchases = stage->purchaseNum;
+  const void* stageId = stage.BlockId();
+  UITestInput::ClickButton(button);
+  StepFrames(2);  // press, then release: the click lands in the second frame
+  if (which == "buy") {
+    bool bought = StageManager::ExistsInstance() && StageManager::Instance()->purchaseNum > purchases;
+    return Json{{"ok", bought}};
+  }
+  if (which == "start") return Json{{"ok", PhaseName() != "preparing"}};
+  // next: the scene reloads at the end of the click's frame; one more frame starts the stage.
+  StepFrames(1);
+  bool reloaded = StageManager::ExistsInstance() && StageManager::Instance().BlockId() != stageId;
+  return Json{{"ok", reloaded}};
+}
+
+void HeadlessDriver::Gesture(Vector2 from, Vector2 to) {
+  InputInjector::SetPointer(from, true);
+  StepFrames(1);
+  bool moves = (to - from).sqrMagnitude() > 0.0f;
+  if (moves) {
+    for (int i = 1; i <= kDragFrames; ++i) {
+      float t = static_cast<float>(i) / kDragFrames;
+      InputInjector::SetPointer(Vector2::Lerp(from, to, t), true);
+      StepFrames(1);
+    }
+  }
+  InputInjector::SetPointer(to, false);
+  StepFrames(1);
+}
+
+namespace {
+
+// The screen point of a fighter: the centre of its collider, else its body.
+bool FighterScreenPoint(const Ref<Player>& p, const Ref<Camera>& cam, Vector2& out) {
+  Vector3 world = p->_collider ? p->_collider->bounds().center : p->transform()->position();
+  Vector3 sp = cam->WorldToScreenPoint(world);
+  out = Vector2(sp.x, sp.y);
+  return sp.z > 0.0f;
+}
+
+}  // namespace
+
+Json HeadlessDriver::Drag(const std::vector<std::string>& args) {
+  if (args.size() != 3 && args.size() != 4)
+    return Fail("drag needs FROM TO (cells) or FROM X Z (a ground point)");
+  long long from = 0;
+  if (!ParseInt(args[1], from)) return Fail("FROM is not a cell number: " + args[1]);
+  if (from < 0 || from >= StageManager::PlayerPosIndexCount())
+    return Fail("cell " + args[1] + " is outside 0 ... 14");
+  if (!ActorManager::ExistsInstance()) return Fail("no stage is loaded");
+  auto actors = ActorManager::Instance();
+  Vector3 target;
+  if (args.size() == 3) {
+    long long to = 0;
+    if (!ParseInt(args[2], to)) return Fail("TO is not a cell number: " + args[2]);
+    if (to < 0 || to >= StageManager::PlayerPosIndexCount())
+      return Fail("cell " + args[2] + " is outside 0 ... 14");
+    target = actors->GetPlayerPosByPosIndex(static_cast<int>(to));
+  } else {
+    double x = 0, z = 0;
+    if (!ParseNumber(args[2], x)) return Fail("X is not a number: " + args[2]);
+    if (!ParseNumber(args[3], z)) return Fail("Z is not a number: " + args[3]);
+    if (std::fabs(x) > 1e4 || std::fabs(z) > 1e4) return Fail("the ground point is out of range");
+    target = Vector3(static_cast<float>(x), 0.0f, static_cast<float>(z));
+  }
+  Ref<Player> fighter = actors->GetPlayerInPosIndex(static_cast<int>(from));
+  if (!fighter) return Fail("no fighter in cell " + args[1]);
+  Ref<Camera> cam = Camera::main();
+  if (!cam) return Fail("no main camera");
+  Vector2 start;
+  if (!FighterScreenPoint(fighter, cam, start)) return Fail("the fighter is not in view");
+  Vector3 end = cam->WorldToScreenPoint(target);
+  if (end.z <= 0.0f) return Fail("the ground point is not in view");
+  Gesture(start, Vector2(end.x, end.y));
+  return Ok();
+}
+
+Json HeadlessDriver::Tap(const std::vector<std::string>& args) {
+  if (args.size() != 2) return Fail("tap needs CELL");
+  long long cell = 0;
+  if (!ParseInt(args[1], cell)) return Fail("CELL is not a cell number: " + args[1]);
+  if (cell < 0 || cell >= StageManager::PlayerPosIndexCount())
+    return Fail("cell " + args[1] + " is outside 0 ... 14");
+  if (!ActorManager::ExistsInstance()) return Fail("no stage is loaded");
+  Ref<Player> fighter = ActorManager::Instance()->GetPlayerInPosIndex(static_cast<int>(cell));
+  if (!fighter) return Fail("no fighter in cell " + args[1]);
+  Ref<Camera> cam = Camera::main();
+  if (!cam) return Fail("no main camera");
+  Vector2 p;
+  if (!FighterScreenPoint(fighter, cam, p)) return Fail("the fighter is not in view");
+  Gesture(p, p);
+  return Ok();
+}
+
+Json HeadlessDriver::Until(const std::vector<std::string>& args) {
+  if (args.size() != 2 && args.size() != 3) return Fail("until needs PHASE [MAXSECONDS]");
+  static const char* phases[] = {"preparing", "running", "won", "result", "lost"};
+  if (std::find(std::begin(phases), std::end(phases), args[1]) == std::end(phases))
+    return Fail("unknown phase " + args[1]);
+  double limit = kDefaultUntilSeconds;
+  if (args.size() == 3 && (!ParseNumber(args[2], limit) || limit < 0 || limit > 1e6))
+    return Fail("MAXSECONDS is not a number from 0 to 1000000: " + args[2]);
+  auto maxFrames = static_cast<int>(std::ceil(limit * options_.fps));
+  bool reached = PhaseName() == args[1] ||
+                 backend_.StepUntil([&] { return PhaseName() == args[1]; }, maxFrames);
+  if (!reached) return Fail("timeout");
+  return Json{{"ok", true}, {"time", GameTime()}};
+}
+
+std::optional<std::string> HeadlessDriver::Execute(std::string_view line) {
+  std::vector<std::string> args = Split(line);
+  if (args.empty() || args[0][0] == '#') return std::nullopt;
+  const std::string& cmd = args[0];
+  Json answer;
+  try {
+    if (cmd == "state") {
+      answer = args.size() == 1 ? State() : Fail("state takes no arguments");
+    } else if (cmd == "buy" || cmd == "start" || cmd == "next") {
+      answer = args.size() == 1 ? PressButton(cmd) : Fail(cmd + " takes no arguments");
+    } else if (cmd == "drag") {
+      answer = Drag(args);
+    } else if (cmd == "tap") {
+      answer = Tap(args);
+    } else if (cmd == "frames") {
+      long long n = 0;
+      if (args.size() != 2 || !ParseInt(args[1], n) || n < 0 || n > 10000000) {
+        answer = Fail("frames needs a whole number from 0 to 10000000");
+      } else {
+        StepFrames(static_cast<int>(n));
+        answer = Json{{"ok", true}, {"time", GameTime()}};
+      }
+    } else if (cmd == "seconds") {
+      double s = 0;
+      if (args.size() != 2 || !ParseNumber(args[1], s) || s < 0 || s > 1e6) {
+        answer = Fail("seconds needs a number from 0 to 1000000");
+      } else {
+        StepFrames(static_cast<int>(std::ceil(s * options_.fps - 1e-9)));
+        answer = Json{{"ok", true}, {"time", GameTime()}};
+      }
+    } else if (cmd == "until") {
+      answer = Until(args);
+    } else if (cmd == "timescale") {
+      double x = 0;
+      if (args.size() != 2 || !ParseNumber(args[1], x) || x < 0 || x > 100) {
+        answer = Fail("timescale needs a number from 0 to 100");
+      } else {
+        Time::SetTimeScale(static_cast<float>(x));
+        answer = Ok();
+      }
+    } else if (cmd == "quit") {
+      quit_ = true;
+      answer = Ok();
+    } else {
+      answer = Fail("unknown command " + cmd);
+    }
+  } catch (const std::exception& e) {
+    answer = Fail(e.what());
+  }
+  return answer.dump();
+}
+
+int HeadlessDriver::Run(std::istream& in, std::ostream& out) {
+  std::string line;
+  while (!quit_ && std::getline(in, line)) {
+    if (auto answer = Execute(line)) out << *answer << '\n' << std::flush;
+  }
+  return 0;
+}
+
+int HeadlessDriver::Main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  DriverOptions options;
+  try {
+    options = DriverOptions::Parse(args);
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "tierlane: " << e.what() << "\n" << kUsage << "\n";
+    return 2;
+  }
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (!options.script.empty() && options.script != "-") {
+    file.open(options.script);
+    if (!file) {
+      std::cerr << "tierlane: cannot read the script " << options.script << "\n";
+      return 2;
+    }
+    in = &file;
+  }
+  HeadlessDriver driver(options);
+  try {
+    driver.Start();
+  } catch (const SceneDataError& e) {
+    std::cerr << "tierlane: scene data error: " << e.what() << "\n";
+    return 3;
+  } catch (const std::exception& e) {
+    std::cerr << "tierlane: " << e.what() << "\n";
+    return 1;
+  }
+  return driver.Run(*in, std::cout);
+}
+
+}  // namespace tl

@@ -1,0 +1,68 @@
+#pragma once
+// The scripted headless driver: reads one command per line and answers each with one line of
+// compact JSON. It plays only through what a player uses: a pointer projected through the main
+// camera and presses of the UI buttons.
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flow/GameMode.h"
+#include "platform/HeadlessBackend.h"
+#include "platform/JsonUtility.h"
+#include "platform/Ref.h"
+#include "platform/Vector2.h"
+
+namespace tl {
+
+class Button;
+
+struct DriverOptions {
+  std::string dataDir;    // empty: the default data directory
+  std::string sceneFile;  // empty: the built-in default
+  std::optional<GameMode> mode;
+  std::optional<int> seed;
+  int fps = 60;
+  std::string script;  // empty or "-": standard input
+
+  // Parses the command line (without the program name); throws std::invalid_argument with a
+  // message for a bad option.
+  static DriverOptions Parse(const std::vector<std::string>& args);
+};
+
+class HeadlessDriver {
+ public:
+  explicit HeadlessDriver(DriverOptions options);
+
+  // Sets up the engine, the data directory and the scene; throws SceneDataError for a bad
+  // scene data file.
+  void Start();
+  // Runs one line; returns the JSON answer, or nothing for a blank or comment line.
+  std::optional<std::string> Execute(std::string_view line);
+  // Reads lines until quit or the end of the input; returns the exit code.
+  int Run(std::istream& in, std::ostream& out);
+  bool quitRequested() const { return quit_; }
+
+  // The whole program: options, then the session. Returns the exit code.
+  static int Main(int argc, char** argv);
+
+ private:
+  Json State() const;
+  Json PressButton(const std::string& which);
+  Json Drag(const std::vector<std::string>& args);
+  Json Tap(const std::vector<std::string>& args);
+  Json Until(const std::vector<std::string>& args);
+  // Pointer down at `from`, moved over several frames to `to`, released.
+  void Gesture(Vector2 from, Vector2 to);
+  Ref<Button> FindButton(const std::string& which) const;
+  std::string PhaseName() const;
+  double GameTime() const;
+  void StepFrames(int frames);
+
+  DriverOptions options_;
+  HeadlessBackend backend_;
+  bool quit_ = false;
+};
+
+}  // namespace tl

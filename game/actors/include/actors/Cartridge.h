@@ -1,0 +1,20 @@
+#pragma once
+#include "platform/MonoBehaviour.h"
+#include "platform/Rigidbody.h"
+
+namespace tl {
+
+// A cartridge thrown out by a shot; removes itself after its lifetime.
+class Cartridge : public MonoBehaviour {
+ public:
+  float lifetime = 0.6f;
+  Ref<Rigidbody> _rb;
+
+  // Throws the cartridge up and to the right, spinning.
+  void SetCartridge();
+
+ private:
+  float timer = 0.0f;
+};
+
+}  // namespace tl

@@ -1,0 +1,65 @@
+#pragma once
+// An enemy standing in its row and lane.
+#include <memory>
+#include <vector>
+
+#include "actors/EnemyAnimType.h"
+#include "actors/HpGauge.h"
+#include "platform/Animator.h"
+#include "platform/Collider.h"
+#include "platform/Material.h"
+#include "platform/MonoBehaviour.h"
+#include "platform/Renderer.h"
+#include "platform/TextMesh.h"
+
+namespace tl {
+
+class PlayerGroup;
+
+class Enemy : public MonoBehaviour {
+ public:
+  Ref<Collider> _collider;
+  Ref<HpGauge> _hpGauge;
+  Ref<TextMesh> text_debug;
+  bool isFighting = false;
+  bool isWaiting = false;
+  int tier = 0;
+  int maxHp = 10;
+  int currentHp = 10;
+  int atk = 10;
+  int coin = 5;
+  float atkInterval = 0.5f;
+  float timer = 0.0f;
+
+ private:
+  Ref<PlayerGroup> currentGroup;
+
+ public:
+  Ref<Animator> _animator;
+  std::vector<Ref<Renderer>> _meshRenderers;
+  std::vector<int> ignoreMatID;
+  std::shared_ptr<Material> mat_death;
+
+ private:
+  std::vector<std::shared_ptr<Material>> initMatList;
+
+ public:
+  Enemy();
+
+  bool IsAlive() const { return currentHp > 0; }
+  void Start() override;
+  void SetEnemy(int tier, int hp, int atk, int coin);
+  void UpdateDebugText();
+  void PlayAnim(EnemyAnimType type, float duration);
+  void ShowLv(bool isVisible);
+
+ private:
+  void PlayAnim(int hash, float duration);
+
+  int anim_Idle;
+  int anim_Dying;
+  int anim_Hit;
+  int anim_Attack;
+};
+
+}  // namespace tl

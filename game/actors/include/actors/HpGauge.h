@@ -1,0 +1,28 @@
+#pragma once
+#include <memory>
+
+#include "platform/Material.h"
+#include "platform/MonoBehaviour.h"
+#include "platform/Renderer.h"
+
+namespace tl {
+
+// The bar above an enemy showing the fraction of HP left.
+class HpGauge : public MonoBehaviour {
+ public:
+  Ref<Renderer> _renderer;
+
+  static int Cutoff();  // material property id of "_Value1"
+
+  void Start() override;
+  void Init();
+  void Show();
+  void Hide();
+  void SetHP(float fill);
+
+ private:
+  std::shared_ptr<Material> _material;
+  bool isInited = false;
+};
+
+}  // namespace tl

@@ -1,0 +1,18 @@
+#pragma once
+#include "platform/MonoBehaviour.h"
+
+namespace tl {
+
+// A bullet flying straight along its lane.
+class Shot : public MonoBehaviour {
+ public:
+  Ref<Transform> _trn;
+  int tier = 0;
+  int damage = 0;
+  float speed = 0.0f;
+  bool isActive = false;
+
+  void SetShot(int tier, int damage, float speed);
+};
+
+}  // namespace tl

@@ -1,0 +1,15 @@
+#include "actors/Chest.h"
+
+namespace tl {
+
+Chest::Chest() : anim_Open(Animator::StringToHash("TreasureBox_open")) {}
+
+void Chest::DoOpen() {
+  if (_animator) _animator->CrossFadeInFixedTime(anim_Open, 0.0f);
+}
+
+bool Chest::IsOpen() const {
+  return _animator && _animator->GetCurrentAnimatorStateInfo(0).shortNameHash == anim_Open;
+}
+
+}  // namespace tl

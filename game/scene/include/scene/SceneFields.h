@@ -1,0 +1,24 @@
+#pragma once
+// The designer fields of each component class that the scene data file may set, by name.
+#include "scene/SceneData.h"
+
+namespace tl {
+
+class StageManager;
+class ActorManager;
+class PlayerGroupWarrior;
+class PlayerGroupGunner;
+class Cartridge;
+
+class SceneFields {
+ public:
+  static FieldTable For(StageManager& c);
+  static FieldTable For(ActorManager& c);
+  static FieldTable For(PlayerGroupWarrior& c);
+  static FieldTable For(PlayerGroupGunner& c);
+  static FieldTable For(Cartridge& c);
+  // The class names the "Main" data file may hold.
+  static const std::vector<std::string>& MainClasses();
+};
+
+}  // namespace tl

@@ -1,6 +1,7 @@
 #include <dirent.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -181,6 +182,36 @@ TEST(NetWakeEventTest, ManyOpenAndCloseCyclesLeaveNoDescriptor) {
     wake.Signal();
   }
   EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST(NetThreadsTest, BodiesRunConcurrentlyAndJoinWaitsForEach) {
+  // Eight bodies that only finish once all eight are running at the same time.
+  constexpr int kCount = 8;
+  std::atomic<int> running{0};
+  std::atomic<int> finished{0};
+  std::atomic<bool> starved{false};
+  for (int round = 0; round < 3; ++round) {  // later rounds reuse waiting threads
+    std::vector<std::unique_ptr<NetThread>> threads;
+    for (int i = 0; i < kCount; ++i) {
+      threads.push_back(NetThreads::Current().Start([&] {
+        running.fetch_add(1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (running.load() < kCount * (round + 1) && std::chrono::steady_clock::now() < until) {
+          std::this_thread::yield();
+        }
+        if (running.load() < kCount * (round + 1)) starved.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        finished.fetch_add(1);
+      }));
+    }
+    for (auto& t : threads) {
+      t->Join();
+      t->Join();
+    }
+    EXPECT_EQ(finished.load(), kCount * (round + 1));
+    EXPECT_EQ(running.load(), kCount * (round + 1));
+  }
+  EXPECT_FALSE(starved.load());
 }
 
 TEST(NetClockTest, SystemClocksAdvanceAndCanBeReplaced) {

@@ -34,8 +34,11 @@ void NtpExchange::ThreadStart() {
 void NtpExchange::CloseRequest() {
   if (!thread) return;
   int expected = Worker::kRunning;
-  thread->phase.compare_exchange_strong(expected, Worker::kStopped, std::memory_order_acq_rel);
-  thread->wake.Signal();
+  // A worker that already claimed its result is on its way out and waits for nothing.
+  if (thread->phase.compare_exchange_strong(expected, Worker::kStopped,
+                                            std::memory_order_acq_rel)) {
+    thread->wake.Signal();
+  }
   if (thread->thread) thread->thread->Join();
   thread.reset();
 }

@@ -68,8 +68,8 @@ void RunExchange(const std::string& entry, Worker& worker, std::atomic<std::int6
   const auto addresses = NetResolver::Current().Resolve(target->host, target->port);
   if (addresses.empty() || worker.wake.IsSignalled()) return;
 
-  // The socket is this thread's alone; it is closed when this function returns.
-  const std::unique_ptr<UdpSocket> socket = NetSockets::Current().OpenUdp();
+  // The socket is this thread's alone; only this thread closes it.
+  std::unique_ptr<UdpSocket> socket = NetSockets::Current().OpenUdp();
   if (!socket || !socket->Connect(addresses.front()) || !socket->Send(request)) return;
 
   // Room for replies that carry extension fields; only the first 48 bytes are read.
@@ -84,10 +84,14 @@ void RunExchange(const std::string& entry, Worker& worker, std::atomic<std::int6
       case ReplyCheck::GiveUp:
         return;
       case ReplyCheck::Accept: {
+        const DateTime time = TransmitTime(reply);
+        // Closed before the result is published, so the watcher's join right after it does
+        // not wait for the close.
+        socket.reset();
         int expected = Worker::kRunning;
         if (worker.phase.compare_exchange_strong(expected, Worker::kDone,
                                                  std::memory_order_acq_rel)) {
-          result.store(TransmitTime(reply).UnixMilliseconds(), std::memory_order_release);
+          result.store(time.UnixMilliseconds(), std::memory_order_release);
         }
         return;
       }

@@ -1,0 +1,195 @@
+// One SNTP exchange against a local chronyd: the full client (worker thread, watcher task,
+// frames stepped back to back) beside a minimal blocking 48-byte client, in the same run.
+//
+//   make bench && build-bench/bench/ntp_bench
+//
+// chronyd is started on 127.0.0.1 by tests/lib/timecheck/chronyd-start.sh and stopped at exit.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <thread>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/MonoBehaviour.h"
+#include "timecheck/NtpRequest.h"
+
+namespace tl {
+namespace {
+
+struct Host : MonoBehaviour {};
+
+class LocalServer {
+ public:
+  static LocalServer& Get() {
+    static LocalServer server;
+    return server;
+  }
+  int port() const { return port_; }
+  ~LocalServer() {
+    if (!dir_.empty()) {
+      std::system((Script("chronyd-stop.sh") + " " + dir_ + " >/dev/null").c_str());
+      std::system(("rm -rf " + dir_).c_str());
+    }
+  }
+
+ private:
+  LocalServer() {
+    char tmpl[] = "/tmp/tl-ntp-bench.XXXXXX";
+    if (!mkdtemp(tmpl)) return;
+    dir_ = tmpl;
+    if (std::system((Script("chronyd-start.sh") + " " + dir_ + " >/dev/null").c_str()) != 0) {
+      return;
+    }
+    std::ifstream(dir_ + "/port") >> port_;
+  }
+  static std::string Script(const char* name) {
+    return std::string(TL_SOURCE_DIR) + "/tests/lib/timecheck/" + name;
+  }
+  std::string dir_;
+  int port_ = 0;
+};
+
+// The smallest correct exchange: a blocking socket, send, receive, close.
+bool MinimalExchange(int port) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<std::uint16_t>(port));
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::array<std::uint8_t, 48> buf{};
+  buf[0] = 0x1B;
+  buf[47] = 1;
+  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+            ::send(fd, buf.data(), buf.size(), 0) == 48 &&
+            ::recv(fd, buf.data(), buf.size(), 0) >= 48;
+  ::close(fd);
+  return ok;
+}
+
+void BM_MinimalBlockingClient(benchmark::State& state) {
+  const int port = LocalServer::Get().port();
+  if (port == 0) {
+    state.SkipWithError("chronyd could not be started");
+    return;
+  }
+  for (auto _ : state) {
+    if (!MinimalExchange(port)) {
+      state.SkipWithError("no answer");
+      return;
+    }
+  }
+}
+
+// One exchange of the full client, stepping frames back to back until its callback. Counts the
+// frames and those in which a reply already stored at the frame's start was not delivered.
+struct ClientRun {
+  std::int64_t frames = 0;
+  std::int64_t lateFrames = 0;
+  bool succeeded = false;
+};
+
+ClientRun ClientExchange(MonoBehaviour& host, const std::string& entry) {
+  ClientRun run;
+  NtpRequest request;
+  request.NTP_SERVER = {entry, entry};
+  bool done = false;
+  request.GetNetworkTime(
+      host,
+      [&](DateTime) {
+        done = true;
+        run.succeeded = true;
+      },
+      [&] { done = true; });
+  while (!done) {
+    const bool replied = request.NtpDateTime() != DateTime::MinValue();
+    Engine::Instance().Step(1.0 / 60);
+    ++run.frames;
+    if (replied && !done) ++run.lateFrames;
+    std::this_thread::yield();
+  }
+  return run;
+}
+
+void BM_NtpRequest(benchmark::State& state) {
+  const int port = LocalServer::Get().port();
+  if (port == 0) {
+    state.SkipWithError("chronyd could not be started");
+    return;
+  }
+  Engine::Reset();
+  auto host = GameObject::Create("bench")->AddComponent<Host>();
+  const std::string entry = "127.0.0.1:" + std::to_string(port);
+  std::int64_t frames = 0, lateFrames = 0, exchanges = 0;
+  for (auto _ : state) {
+    const ClientRun run = ClientExchange(*host, entry);
+    if (!run.succeeded) {
+      state.SkipWithError("no answer");
+      break;
+    }
+    frames += run.frames;
+    lateFrames += run.lateFrames;
+    ++exchanges;
+  }
+  state.counters["frames_per_exchange"] =
+      static_cast<double>(frames) / static_cast<double>(std::max<std::int64_t>(exchanges, 1));
+  state.counters["late_frames"] = static_cast<double>(lateFrames);
+  Engine::Reset();
+}
+
+// Both clients in alternation, so that both see the same machine load; reports the ratio of
+// the mean round trips (target: at most 1.2).
+void BM_PairedRatio(benchmark::State& state) {
+  const int port = LocalServer::Get().port();
+  if (port == 0) {
+    state.SkipWithError("chronyd could not be started");
+    return;
+  }
+  Engine::Reset();
+  auto host = GameObject::Create("bench")->AddComponent<Host>();
+  const std::string entry = "127.0.0.1:" + std::to_string(port);
+  using Clock = std::chrono::steady_clock;
+  double minimalNs = 0, clientNs = 0;
+  std::int64_t lateFrames = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const bool ok = MinimalExchange(port);
+    const auto t1 = Clock::now();
+    const ClientRun run = ClientExchange(*host, entry);
+    const auto t2 = Clock::now();
+    if (!ok || !run.succeeded) {
+      state.SkipWithError("no answer");
+      break;
+    }
+    minimalNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    clientNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    lateFrames += run.lateFrames;
+  }
+  const double n = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  state.counters["minimal_us"] = minimalNs / n / 1000;
+  state.counters["client_us"] = clientNs / n / 1000;
+  state.counters["ratio"] = minimalNs > 0 ? clientNs / minimalNs : 0;
+  state.counters["late_frames"] = static_cast<double>(lateFrames);
+  Engine::Reset();
+}
+
+BENCHMARK(BM_MinimalBlockingClient)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_NtpRequest)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_PairedRatio)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+}  // namespace tl
+
+BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 //
 // chronyd is started on 127.0.0.1 by tests/lib/timecheck/chronyd-start.sh and stopped at exit.
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,14 +13,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
-#include <thread>
-
-#include <benchmark/benchmark.h>
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"

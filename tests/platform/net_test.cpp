@@ -1,11 +1,10 @@
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "platform/DateTime.h"
 #include "platform/NetAddress.h"
@@ -41,8 +40,7 @@ TEST(DateTimeTest, CivilFieldsRoundTripThroughText) {
   EXPECT_EQ(DateTime::FromUtc(1900, 1, 1).ToString(), "1900-01-01T00:00:00.000Z");
   EXPECT_EQ(DateTime::MinValue().ToString(), "0001-01-01T00:00:00.000Z");
   EXPECT_EQ(DateTime::MaxValue().ToString(), "9999-12-31T23:59:59.999Z");
-  EXPECT_EQ(DateTime::FromUtc(2024, 2, 29, 23, 59, 59, 999).ToString(),
-            "2024-02-29T23:59:59.999Z");
+  EXPECT_EQ(DateTime::FromUtc(2024, 2, 29, 23, 59, 59, 999).ToString(), "2024-02-29T23:59:59.999Z");
   EXPECT_EQ(DateTime(), DateTime::MinValue());
   EXPECT_THROW(DateTime::FromUtc(2023, 2, 29), std::out_of_range);
   EXPECT_THROW(DateTime::FromUtc(2023, 13, 1), std::out_of_range);

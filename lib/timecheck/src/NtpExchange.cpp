@@ -12,11 +12,11 @@ bool NtpExchange::Begin(const std::array<std::string, 2>& serverList, int timeou
   timeout = timeoutMs;
   retryCount = 0;
   ntpDateTime.store(DateTime::kMinUnixMs, std::memory_order_release);
-  ThreadStart();
+  _threadStart();
   return true;
 }
 
-void NtpExchange::ThreadStart() {
+void NtpExchange::_threadStart() {
   threadRunning.store(true);
   try {
     auto worker = std::make_unique<Worker>();
@@ -24,7 +24,7 @@ void NtpExchange::ThreadStart() {
     const std::string entry = servers[static_cast<std::size_t>(retryCount)];
     thread = std::move(worker);
     w->thread = NetThreads::Current().Start(
-        [entry, w, result = &ntpDateTime] { RunExchange(entry, *w, *result); });
+        [entry, w, result = &ntpDateTime] { NetworkRequest(entry, *w, *result); });
   } catch (const std::exception&) {
     // No descriptor or thread to be had: like a socket failure, the limit decides.
     CloseRequest();
@@ -43,7 +43,9 @@ void NtpExchange::CloseRequest() {
   thread.reset();
 }
 
-void NtpExchange::StartWatch() { watchStart = NetClock::Current().TickCount(); }
+void NtpExchange::StartWatch() {
+  watchStart = NetClock::Current().TickCount();
+}
 
 NtpExchange::Outcome NtpExchange::Step() {
   for (;;) {
@@ -61,7 +63,7 @@ NtpExchange::Outcome NtpExchange::Step() {
     if (timedOut && !HasResult()) {
       if (retryCount < static_cast<int>(servers.size()) - 1) {
         ++retryCount;
-        ThreadStart();
+        _threadStart();
         StartWatch();
         continue;  // the next server's watch takes its first look at once
       }

@@ -39,7 +39,7 @@ class NtpExchange {
   int Timeout() const { return timeout; }
 
  private:
-  void ThreadStart();
+  void _threadStart();
   // Wakes the worker, waits for it to end and forgets it. A worker that had not stored its
   // result yet never does.
   void CloseRequest();

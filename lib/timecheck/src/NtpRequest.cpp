@@ -83,9 +83,17 @@ Task NtpRequest::WaitForRequest(std::shared_ptr<ntp::NtpExchange> exchange,
   }
 }
 
-DateTime NtpRequest::NtpDateTime() const { return exchange_->NtpDateTime(); }
-bool NtpRequest::ThreadRunning() const { return exchange_->ThreadRunning(); }
-int NtpRequest::RetryCount() const { return exchange_->RetryCount(); }
-int NtpRequest::Timeout() const { return exchange_->Timeout(); }
+DateTime NtpRequest::NtpDateTime() const {
+  return exchange_->NtpDateTime();
+}
+bool NtpRequest::ThreadRunning() const {
+  return exchange_->ThreadRunning();
+}
+int NtpRequest::RetryCount() const {
+  return exchange_->RetryCount();
+}
+int NtpRequest::Timeout() const {
+  return exchange_->Timeout();
+}
 
 }  // namespace tl

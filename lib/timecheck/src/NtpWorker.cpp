@@ -36,7 +36,7 @@ ReplyCheck CheckReply(std::span<const std::uint8_t> reply, std::uint64_t nonce) 
   // Anything not answering our own request (a stray or forged datagram) is dropped before its
   // content is believed, a kiss-o'-death included.
   if (ReadBe64(reply, 24) != nonce) return ReplyCheck::Ignore;
-  if (stratum == 0) return ReplyCheck::GiveUp;  // kiss-o'-death: the server refuses us
+  if (stratum == 0) return ReplyCheck::GiveUp;               // kiss-o'-death: the server refuses us
   if (stratum > 15 || leap == 3) return ReplyCheck::Ignore;  // unsynchronised
   if (ReadBe64(reply, 40) == 0) return ReplyCheck::Ignore;
   return ReplyCheck::Accept;
@@ -59,7 +59,7 @@ std::uint64_t RandomNonce() {
   return v;
 }
 
-void RunExchange(const std::string& entry, Worker& worker, std::atomic<std::int64_t>& result) {
+void NetworkRequest(const std::string& entry, Worker& worker, std::atomic<std::int64_t>& result) {
   const auto target = NetHostPort::Parse(entry, kDefaultPort);
   if (!target) return;
   const std::uint64_t nonce = RandomNonce();

@@ -45,6 +45,6 @@ struct Worker {
 
 // The worker's body: one exchange with `entry` ("host" or "host:port"); on a good reply stores
 // the time (Unix ms) in `result`, unless stopped first. Every failure ends it quietly.
-void RunExchange(const std::string& entry, Worker& worker, std::atomic<std::int64_t>& result);
+void NetworkRequest(const std::string& entry, Worker& worker, std::atomic<std::int64_t>& result);
 
 }  // namespace tl::ntp

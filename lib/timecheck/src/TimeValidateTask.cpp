@@ -17,11 +17,16 @@ void TimeValidateTaskExtensions::StopTask(const std::shared_ptr<TimeValidateTask
 
 const char* ToString(TimeValidationResult result) {
   switch (result) {
-    case TimeValidationResult::Success: return "Success";
-    case TimeValidationResult::OffLine: return "OffLine";
-    case TimeValidationResult::TimeOut: return "TimeOut";
-    case TimeValidationResult::HardwareTimeShiftFaster: return "HardwareTimeShiftFaster";
-    case TimeValidationResult::HardwareTimeShiftLater: return "HardwareTimeShiftLater";
+    case TimeValidationResult::Success:
+      return "Success";
+    case TimeValidationResult::OffLine:
+      return "OffLine";
+    case TimeValidationResult::TimeOut:
+      return "TimeOut";
+    case TimeValidationResult::HardwareTimeShiftFaster:
+      return "HardwareTimeShiftFaster";
+    case TimeValidationResult::HardwareTimeShiftLater:
+      return "HardwareTimeShiftLater";
   }
   return "Unknown";
 }

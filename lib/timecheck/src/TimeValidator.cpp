@@ -29,7 +29,9 @@ std::shared_ptr<TimeValidateTask> TimeValidator::TimeValidation(Callback callbac
   });
 }
 
-void TimeValidator::Awake() { task = BeginTimeValidation(); }
+void TimeValidator::Awake() {
+  task = BeginTimeValidation();
+}
 
 void TimeValidator::OnApplicationPause(bool paused) {
   if (paused) {
@@ -78,8 +80,7 @@ Task TimeValidator::ValidationTask() {
 
 void TimeValidator::OnSucceeded(DateTime networkTime) {
   const DateTime device = NetClock::Current().UtcNow();
-  const double minutes =
-      std::abs(static_cast<double>((device - networkTime).count())) / 60000.0;
+  const double minutes = std::abs(static_cast<double>((device - networkTime).count())) / 60000.0;
   if (minutes <= static_cast<double>(boundaryMinutes)) {
     state = TimeValidateState::Succeeded;
     result = TimeValidationResult::Success;

@@ -33,7 +33,9 @@ constexpr Civil CivilFromDays(std::int64_t z) {
   return {static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2), m, d};
 }
 
-constexpr bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+constexpr bool IsLeap(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 constexpr std::int64_t kMsPerDay = 86400000;
 
@@ -48,8 +50,8 @@ DateTime DateTime::FromUtc(int year, int month, int day, int hour, int minute, i
       millisecond > 999) {
     throw std::out_of_range("DateTime::FromUtc: field out of range");
   }
-  const std::int64_t days = DaysFromCivil(year, static_cast<unsigned>(month),
-                                          static_cast<unsigned>(day));
+  const std::int64_t days =
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
   return DateTime(days * kMsPerDay + ((hour * 60LL + minute) * 60 + second) * 1000 + millisecond);
 }
 

@@ -88,8 +88,7 @@ class SystemThreads final : public NetThreads {
       while (pending_.empty()) {
         if (idle_ >= kMaxIdle) break;
         ++idle_;
-        const bool woken =
-            cv_.wait_for(lock, kIdleLinger, [&] { return !pending_.empty(); });
+        const bool woken = cv_.wait_for(lock, kIdleLinger, [&] { return !pending_.empty(); });
         --idle_;
         if (!woken) break;
       }

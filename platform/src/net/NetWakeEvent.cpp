@@ -13,7 +13,9 @@ NetWakeEvent::NetWakeEvent() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
 }
 
-NetWakeEvent::~NetWakeEvent() { ::close(fd_); }
+NetWakeEvent::~NetWakeEvent() {
+  ::close(fd_);
+}
 
 void NetWakeEvent::Signal() {
   signalled_.store(true, std::memory_order_release);

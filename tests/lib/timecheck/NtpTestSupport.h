@@ -54,7 +54,7 @@ struct Reply {
   int stratum = 2;
   std::uint32_t seconds = 0;
   std::uint32_t fraction = 0;
-  bool echoOrigin = true;   // copy the request's transmit timestamp into the originate field
+  bool echoOrigin = true;  // copy the request's transmit timestamp into the originate field
   std::size_t size = 48;
 
   static Reply At(DateTime t) {

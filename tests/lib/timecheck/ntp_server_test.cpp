@@ -1,10 +1,10 @@
 // The client and the validator against a real time server: the chronyd that the test setup
 // starts on 127.0.0.1 (tests/lib/timecheck/chronyd-start.sh), with the real clocks.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-
-#include <gtest/gtest.h>
 
 #include "NtpTestSupport.h"
 #include "platform/Engine.h"

@@ -89,8 +89,8 @@ TEST_F(TimeValidatorTest, ClockDifferenceAgainstTheBoundary) {
     v->TimeValidation(Record());  // the outcome is already known: answered at once
     EXPECT_EQ(answers, std::vector<R>{c.expected});
     EXPECT_EQ(v->Result(), c.expected);
-    EXPECT_EQ(v->State(), c.expected == R::Success ? TimeValidateState::Succeeded
-                                                   : TimeValidateState::Failed);
+    EXPECT_EQ(v->State(),
+              c.expected == R::Success ? TimeValidateState::Succeeded : TimeValidateState::Failed);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "flow/StartPanel.h"
 #include "persistence/PomeloStorageManager.h"
 #include "platform/Camera.h"
+#include "platform/Time.h"
 #include "platform/DataPath.h"
 #include "platform/InputInjector.h"
 #include "platform/Random.h"

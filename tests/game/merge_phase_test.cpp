@@ -228,3 +228,47 @@ TEST_F(MergeTest, ShotClockFiresOnTheSixthQuarterSecond) {
   p->TakeDamage(25);
   EXPECT_EQ(p->currentHp, Stage()->GetPlayerParams(0).hp - 25);
 }
+
+TEST_F(MergeTest, GunnerDeathEffectComesInRealTimeAndRevivalRestores) {
+  SaveGrid({{7, 2}});
+  Boot("{}", GameMode::Gunner);
+  Ref<Player> p = At(7);
+  int fx = FxCount();
+  p->TakeDamage(p->maxHp + 5);
+  EXPECT_EQ(p->currentHp, -5);
+  Time::SetTimeScale(0.0f);
+  p->DoDefeat();
+  EXPECT_EQ(p->text_debug->text, "");
+  EXPECT_TRUE(p->_animator->GetCurrentAnimatorStateInfo(0).IsName("gun_fail"));
+  backend.StepFrames(6);  // 0.1 s
+  EXPECT_EQ(FxCount(), fx);
+  EXPECT_TRUE(p->shadow->activeSelf());
+  backend.StepFrames(7);  // past 0.2 s of real time, though the game's time stands still
+  EXPECT_EQ(FxCount(), fx + 1);
+  EXPECT_FALSE(p->shadow->activeSelf());
+  Time::SetTimeScale(1.0f);
+
+  p->transform()->set_position(Vector3(0.0f, 0.0f, 6.0f));  // where it fell
+  p->ShowLv(false);
+  p->DoRespawn();
+  EXPECT_EQ(p->currentHp, p->maxHp);
+  EXPECT_EQ(p->text_debug->text, "3");
+  EXPECT_TRUE(p->text_debug->gameObject()->activeSelf());
+  EXPECT_FLOAT_EQ(p->transform()->position().z, 1.0f);
+  EXPECT_TRUE(p->shadow->activeSelf());
+  EXPECT_EQ(FxCount(), fx + 3);  // merge pop and respawn effects
+  EXPECT_TRUE(p->_animator->GetCurrentAnimatorStateInfo(0).IsName("gun_MargeIdle"));
+}
+
+TEST_F(MergeTest, WarriorDeathAndHpLabels) {
+  SaveGrid({{7, 0}});
+  Boot(R"({"StageManager":{"PLAYER_TEXT_TYPE":"HP"}})");
+  Ref<Player> p = At(7);
+  EXPECT_EQ(p->text_debug->text, std::to_string(p->maxHp));
+  p->TakeDamage(3);
+  EXPECT_EQ(p->text_debug->text, std::to_string(p->maxHp - 3));
+  p->DoDefeat();
+  EXPECT_TRUE(p->_animator->GetCurrentAnimatorStateInfo(0).IsName("Sword And Shield Death"));
+  p->PlayAnim(static_cast<PlayerAnimType>(42), 0.0f);  // outside the enumeration: nothing
+  EXPECT_TRUE(p->_animator->GetCurrentAnimatorStateInfo(0).IsName("Sword And Shield Death"));
+}

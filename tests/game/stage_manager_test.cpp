@@ -166,3 +166,22 @@ TEST_F(StageTest, DamagedSaveFileStillStarts) {
   EXPECT_EQ(Actors()->playerLists.size(), 1u);
   EXPECT_GE(logs.Count(LogLevel::Warning), 1u);
 }
+
+TEST_F(StageTest, GroundPointUnderAScreenPoint) {
+  Boot();
+  Ref<Camera> cam = Camera::main();
+  ASSERT_TRUE(cam);
+  for (Vector3 world : {Vector3(0, 0, 0), Vector3(-2, 0, 2), Vector3(1.5f, 0, 9)}) {
+    Vector3 screen = cam->WorldToScreenPoint(world);
+    Vector3 ground;
+    ASSERT_TRUE(Stage()->GetPosition(screen, ground));
+    EXPECT_NEAR(ground.x, world.x, 1e-3f);
+    EXPECT_FLOAT_EQ(ground.y, 0.0f);
+    EXPECT_NEAR(ground.z, world.z, 1e-3f);
+  }
+  // A camera turned to the sky finds no ground point.
+  cam->transform()->LookAt(cam->transform()->position() + Vector3(0, 1, 1));
+  Vector3 ground(5, 5, 5);
+  EXPECT_FALSE(Stage()->GetPosition(Vector3(270, 900, 0), ground));
+  EXPECT_EQ(ground, Vector3::zero());
+}

@@ -326,20 +326,20 @@ std::string NumberFormat::FormatArgs(std::string_view pattern, std::span<const F
       if (left) alignment = -alignment;
       while (i < n && pattern[i] == ' ') ++i;
     }
-    std::string_view spec;
+    std::string_view itemFormat;
     if (i < n && pattern[i] == ':') {
-      std::size_t specStart = ++i;
+      std::size_t formatStart = ++i;
       while (i < n && pattern[i] != '}' && pattern[i] != '{') ++i;
-      spec = pattern.substr(specStart, i - specStart);
+      itemFormat = pattern.substr(formatStart, i - formatStart);
     }
     if (i >= n || pattern[i] != '}') ThrowFormat("unterminated item in format", pattern);
     ++i;
     if (index >= args.size()) ThrowFormat("argument index out of range in format", pattern);
     if (alignment == 0) {
-      AppendFormatted(out, args[index], spec, info);
+      AppendFormatted(out, args[index], itemFormat, info);
     } else {
       std::string piece;
-      AppendFormatted(piece, args[index], spec, info);
+      AppendFormatted(piece, args[index], itemFormat, info);
       auto width = static_cast<std::size_t>(std::labs(alignment));
       std::size_t pad = piece.size() < width ? width - piece.size() : 0;
       if (alignment > 0) out.append(pad, ' ');

@@ -10,6 +10,14 @@
 namespace tl {
 namespace {
 
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
 // One body's completion, shared by the pooled thread running it and the caller's handle.
 struct Job {
   std::function<void()> body;
@@ -81,7 +89,7 @@ class SystemThreads final : public NetThreads {
         const auto until = std::chrono::steady_clock::now() + kSpin;
         while (queued_.load(std::memory_order_acquire) == 0 &&
                std::chrono::steady_clock::now() < until) {
-          std::this_thread::yield();
+          CpuRelax();
         }
         lock.lock();
       }

@@ -23,6 +23,9 @@
 #include "platform/SceneManager.h"
 #include "platform/SphereCollider.h"
 #include "platform/TextMesh.h"
+#include "platform/Mesh.h"
+#include "platform/MeshFilter.h"
+#include "platform/MeshRenderer.h"
 #include "platform/UI.h"
 #include "platform/VirtualCamera.h"
 #include "scene/SceneFields.h"
@@ -36,6 +39,37 @@ Ref<GameObject> Child(const Ref<Transform>& parent, const std::string& name, Vec
   go->transform()->SetParent(parent, false);
   go->transform()->set_localPosition(local);
   return go;
+}
+
+std::shared_ptr<Material> Paint(const std::string& name, Color color) {
+  auto m = Material::Create(name);
+  m->SetColor(color);
+  return m;
+}
+
+// A drawn child: `mesh` at `local`, scaled, in one material.
+Ref<MeshRenderer> Model(const Ref<Transform>& parent, const std::string& name,
+                        const std::shared_ptr<Mesh>& mesh, Vector3 local, Vector3 scale,
+                        std::shared_ptr<Material> material) {
+  Ref<GameObject> go = Child(parent, name, local);
+  go->transform()->set_localScale(scale);
+  go->AddComponent<MeshFilter>()->sharedMesh = mesh;
+  Ref<MeshRenderer> r = go->AddComponent<MeshRenderer>();
+  r->sharedMaterials = {std::move(material)};
+  return r;
+}
+
+// Primitive meshes are plain shared data: built once, used by every build of the scene.
+const std::shared_ptr<Mesh>& Shape(PrimitiveType type) {
+  static std::shared_ptr<Mesh> cache[6];
+  auto& m = cache[static_cast<int>(type)];
+  if (!m) m = type == PrimitiveType::Sphere ? Mesh::Sphere(8, 6) : Mesh::Primitive(type);
+  return m;
+}
+
+Color TierColor(Color base, int tier) {
+  float k = 0.45f + 0.55f * static_cast<float>(tier) / static_cast<float>(MainScene::kEnemyTiers);
+  return Color(base.r * k, base.g * k, base.b * k, 1.0f);
 }
 
 Ref<TextMesh> Label(const Ref<Transform>& parent, float height) {
@@ -93,12 +127,17 @@ Ref<Player> FighterTemplate(const Ref<Transform>& parent, bool gunner, int tier,
   float s = 0.8f + 0.05f * static_cast<float>(tier);
   body->transform()->set_localScale(Vector3(s, s, s));
   p->_body = body->transform();
+  Model(body->transform(), "Model", Shape(PrimitiveType::Capsule), Vector3(0.0f, 0.5f, 0.0f),
+        Vector3(0.5f, 0.5f, 0.5f),
+        Paint(name, TierColor(gunner ? Color(0.3f, 0.9f, 0.4f, 1) : Color(0.3f, 0.5f, 1.0f, 1), tier)));
   Ref<BoxCollider> col = root->AddComponent<BoxCollider>();
   col->center = Vector3(0.0f, 0.5f, 0.0f);
   col->size = Vector3(0.8f, 1.0f, 0.8f);
   p->_collider = col;
   p->_shotPos = Child(body->transform(), "ShotPos", Vector3(0.0f, 0.8f, 0.4f))->transform();
-  p->shadow = Child(root->transform(), "Shadow", Vector3(0.0f, 0.01f, 0.0f));
+  p->shadow = Model(root->transform(), "Shadow", Shape(PrimitiveType::Cylinder), Vector3(0.0f, 0.01f, 0.0f),
+                    Vector3(0.6f, 0.005f, 0.6f), Paint("Shadow", Color(0, 0, 0, 0.5f)))
+                  ->gameObject();
   p->text_debug = Label(root->transform(), 1.6f);
   Ref<Animator> anim = root->AddComponent<Animator>();
   anim->SetController(controller);
@@ -112,7 +151,13 @@ Ref<Enemy> EnemyTemplate(const Ref<Transform>& parent, bool zombie, int tier,
   Ref<GameObject> root = Child(parent, name);
   root->set_layer(MainScene::kEnemyLayer);
   Ref<Enemy> e = root->AddComponent<Enemy>();
-  Child(root->transform(), "Body");
+  Ref<GameObject> body = Child(root->transform(), "Body");
+  e->_meshRenderers.push_back(Model(body->transform(), "Model", Shape(PrimitiveType::Cube),
+                                    Vector3(0.0f, 0.5f, 0.0f), Vector3(0.7f, 1.0f, 0.5f),
+                                    Paint(name, TierColor(zombie ? Color(0.6f, 0.9f, 0.3f, 1)
+                                                                 : Color(1.0f, 0.35f, 0.3f, 1),
+                                                          tier))));
+  e->mat_death = Paint("Death", Color(0.35f, 0.35f, 0.35f, 1.0f));
   Ref<BoxCollider> col = root->AddComponent<BoxCollider>();
   col->center = Vector3(0.0f, 0.5f, 0.0f);
   col->size = Vector3(0.8f, 1.0f, 0.6f);
@@ -120,6 +165,10 @@ Ref<Enemy> EnemyTemplate(const Ref<Transform>& parent, bool zombie, int tier,
   e->text_debug = Label(root->transform(), 1.7f);
   Ref<GameObject> gauge = Child(root->transform(), "HpGauge", Vector3(0.0f, 1.4f, 0.0f));
   e->_hpGauge = gauge->AddComponent<HpGauge>();
+  auto gaugeMat = Paint("HpGauge", Color(0.2f, 1.0f, 0.2f, 1.0f));
+  gaugeMat->SetFloat("_Value1", 1.0f);
+  e->_hpGauge->_renderer = Model(gauge->transform(), "Bar", Shape(PrimitiveType::Quad), Vector3(),
+                                 Vector3(0.8f, 0.1f, 1.0f), gaugeMat);
   gauge->SetActive(false);
   Ref<Animator> anim = root->AddComponent<Animator>();
   anim->SetController(controller);
@@ -144,7 +193,7 @@ Ref<G> GroupTemplate(const Ref<Transform>& parent, const std::string& name) {
   g->layerMask = LayerMask(1 << MainScene::kEnemyLayer);
   Ref<BoxCollider> trigger = root->template AddComponent<BoxCollider>();
   trigger->isTrigger = true;
-  trigger->center = Vector3(0.0f, 0.5f, 0.0f);
+  trigger->center = Vector3(0.0f, 0.5f, 0.6f);  // just ahead of the leader, clear of the grid
   trigger->size = Vector3(0.6f, 1.0f, 0.3f);
   Ref<Rigidbody> rb = root->template AddComponent<Rigidbody>();
   rb->isKinematic = true;
@@ -281,6 +330,8 @@ void MainScene::Build(const MainSceneOptions& options) {
     shotGo->set_layer(kShotLayer);
     Ref<Shot> shot = shotGo->AddComponent<Shot>();
     shot->_trn = shotGo->transform();
+    Model(shotGo->transform(), "Model", Shape(PrimitiveType::Sphere), Vector3(), Vector3(0.15f, 0.15f, 0.15f),
+          Paint("Shot", Color(1.0f, 0.9f, 0.3f, 1.0f)));
     Ref<SphereCollider> sc = shotGo->AddComponent<SphereCollider>();
     sc->isTrigger = true;
     sc->radius = 0.1f;
@@ -309,6 +360,8 @@ void MainScene::Build(const MainSceneOptions& options) {
     Ref<GameObject> chestGo = Child(templates, "Chest");
     chestGo->set_layer(kChestLayer);
     Ref<Chest> chest = chestGo->AddComponent<Chest>();
+    Model(chestGo->transform(), "Model", Shape(PrimitiveType::Cube), Vector3(0.0f, 0.3f, 0.0f),
+          Vector3(0.8f, 0.6f, 0.6f), Paint("Chest", Color(0.95f, 0.75f, 0.2f, 1.0f)));
     Ref<BoxCollider> col = chestGo->AddComponent<BoxCollider>();
     col->center = Vector3(0.0f, 0.4f, 0.0f);
     col->size = Vector3(0.8f, 0.8f, 0.6f);
@@ -330,6 +383,13 @@ void MainScene::Build(const MainSceneOptions& options) {
     actors->groupTemplates.push_back(g);
   }
   Ref<GameObject> mat = Child(templates, "Mat");
+  Model(mat->transform(), "Model", Shape(PrimitiveType::Plane), Vector3(0.0f, 0.001f, 0.0f),
+        Vector3(0.09f, 1.0f, 0.09f), Paint("Mat", Color(0.55f, 0.6f, 0.5f, 1.0f)));
+  Model(goal, "Model", Shape(PrimitiveType::Cube), Vector3(), Vector3(5.5f, 0.02f, 0.1f),
+        Paint("GoalLine", Color(1.0f, 1.0f, 1.0f, 1.0f)));
+  Ref<GameObject> ground = GameObject::Create("Ground");
+  Model(ground->transform(), "Model", Shape(PrimitiveType::Plane), Vector3(0.0f, -0.01f, 6.0f),
+        Vector3(1.0f, 1.0f, 2.0f), Paint("Ground", Color(0.35f, 0.45f, 0.3f, 1.0f)));
 
   // UI: coin and stage texts, the start panel and the result panel.
   Ref<Canvas> canvas = UI::CreateCanvas("Canvas", Vector2(1080.0f, 1920.0f), 0.0f, 0);

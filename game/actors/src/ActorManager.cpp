@@ -305,6 +305,30 @@ void ActorManager::CreateCartridgeFx(int tier, Vector3 pos) {
   c->SetCartridge();
 }
 
+void ActorManager::RunCamTargetToGoal() {
+  bool targetSet = false;
+  for (const auto& group : groupLists) {
+    if (!group) continue;
+    if (!targetSet && group->isGoaled && runCamTarget) {
+      Vector3 p = runCamTarget->position();
+      p.z = group->transform()->position().z;
+      runCamTarget->set_position(p);
+      targetSet = true;
+    }
+    group->PlayAnimAll(IsGunnerMode() ? PlayerAnimType::gun_clear : PlayerAnimType::warrior_Victory,
+                       0.0f);
+  }
+}
+
+void ActorManager::ResetAllActors() {
+  for (const auto& p : playerLists)
+    if (p) p->DoRespawn();
+  for (const auto& group : groupLists)
+    if (group) group->ResetGroup();
+  for (const auto& e : enemyLists)
+    if (e) e->DoRespawn();
+}
+
 bool ActorManager::DoMerge() {
   if (!CanMerge()) return false;
   int t = mergeFrom->tier;

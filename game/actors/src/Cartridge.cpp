@@ -1,6 +1,7 @@
 #include "actors/Cartridge.h"
 
 #include "platform/Random.h"
+#include "platform/Time.h"
 
 namespace tl {
 
@@ -12,6 +13,14 @@ void Cartridge::SetCartridge() {
   float r4 = Random::Range(0.0f, 2.0f);
   _rb->AddTorque(Vector3::right() * r1 + Vector3::forward() * r2, ForceMode::Impulse);
   _rb->AddForce(Vector3::up() * r3 + Vector3::right() * r4, ForceMode::Impulse);
+}
+
+void Cartridge::Update() {
+  if (timer < lifetime) {
+    timer += Time::deltaTime();
+  } else {
+    Object::Destroy(Ref<Object>(gameObject()));
+  }
 }
 
 }  // namespace tl

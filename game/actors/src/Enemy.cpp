@@ -1,8 +1,12 @@
 #include "actors/Enemy.h"
 
+#include <algorithm>
 #include <string>
 
+#include "actors/PlayerGroup.h"
 #include "flow/StageManager.h"
+#include "platform/Time.h"
+#include "platform/Tween.h"
 
 namespace tl {
 
@@ -19,6 +23,7 @@ void Enemy::Start() {
     if (!r) continue;
     for (const auto& m : r->sharedMaterials) initMatList.push_back(m);
   }
+  EnsureAttackClock();
 }
 
 void Enemy::SetEnemy(int tier_, int hp, int atk_, int coin_) {
@@ -29,6 +34,113 @@ void Enemy::SetEnemy(int tier_, int hp, int atk_, int coin_) {
   coin = coin_;
   PlayAnim(EnemyAnimType::Idle, 0.0f);
   UpdateDebugText();
+}
+
+void Enemy::StartBattle(const Ref<PlayerGroup>& group) {
+  currentGroup = group;
+  isFighting = true;
+  isWaiting = true;
+}
+
+void Enemy::EnsureAttackClock() {
+  if (!isFighting || isWaiting || clockTask.IsRunning()) return;
+  if (!gameObject()->activeInHierarchy()) return;
+  clockTask = StartCoroutine(AttackClock());
+}
+
+Task Enemy::AttackClock() {
+  // The clock ticks once per frame after the frame in which it was started, like a per-frame
+  // step registered at set-up; it ends as soon as the enemy stops counting.
+  co_await WaitForNextFrame();
+  while (isFighting && !isWaiting) {
+    if (atkInterval < timer) {
+      timer = 0.0f;
+      DoAttack();
+    } else {
+      timer += Time::deltaTime();
+    }
+    if (!isFighting || isWaiting) break;
+    co_await WaitForNextFrame();
+  }
+}
+
+void Enemy::DoAttack() {
+  isWaiting = true;
+  PlayAnim(EnemyAnimType::Attack, 0.0f);
+  Ref<Enemy> self(this);
+  Tweens::DelayedCall(
+      kHitDelay,
+      [self] {
+        if (!self) return;
+        const Ref<PlayerGroup>& group = self->currentGroup;
+        // A group that was switched off or has stopped takes no more hits.
+        if (!group || !group->gameObject()->activeInHierarchy() || !group->isActive) return;
+        group->TakeDamage(self->atk);
+      },
+      true);
+}
+
+void Enemy::TakeDamage(int damage) {
+  // A dead enemy takes no further damage (and pays its coins only once).
+  if (!IsAlive()) return;
+  currentHp -= damage;
+  if (currentHp < 1) {
+    DoDefeat();
+    return;
+  }
+  isWaiting = false;
+  timer = 0.0f;
+  UpdateDebugText();
+  PlayAnim(EnemyAnimType::Hit, 0.0f);
+  auto stage = StageManager::Instance();
+  if (_hpGauge) {
+    if (stage->ENEMY_HP_VISIBLE && !_hpGauge->gameObject()->activeSelf()) _hpGauge->Show();
+    _hpGauge->SetHP(static_cast<float>(currentHp) / static_cast<float>(maxHp));
+  }
+  EnsureAttackClock();
+}
+
+void Enemy::DoDefeat() {
+  if (_collider) _collider->set_enabled(false);
+  if (text_debug) text_debug->text.clear();
+  PlayAnim(EnemyAnimType::Dying, 0.0f);
+  SetMaterialToDeath();
+  if (_hpGauge) _hpGauge->Hide();
+  StageManager::Instance()->AddCoin(coin);
+}
+
+void Enemy::DoRespawn() {
+  currentHp = maxHp;
+  UpdateDebugText();
+  PlayAnim(EnemyAnimType::Idle, 0.5f);
+  InitMaterials();
+  if (_collider) _collider->set_enabled(true);
+  if (_hpGauge) _hpGauge->Hide();
+  gameObject()->SetActive(true);
+}
+
+void Enemy::SetMaterialToDeath() {
+  for (const auto& r : _meshRenderers) {
+    if (!r) continue;
+    std::vector<std::shared_ptr<Material>> mats = r->sharedMaterials;
+    for (std::size_t i = 0; i < mats.size(); ++i) {
+      bool keep = std::find(ignoreMatID.begin(), ignoreMatID.end(), static_cast<int>(i)) !=
+                  ignoreMatID.end();
+      if (!keep) mats[i] = mat_death;
+    }
+    r->sharedMaterials = std::move(mats);
+  }
+}
+
+void Enemy::InitMaterials() {
+  std::size_t next = 0;
+  for (const auto& r : _meshRenderers) {
+    if (!r) continue;
+    std::vector<std::shared_ptr<Material>> mats = r->sharedMaterials;
+    for (std::size_t i = 0; i < mats.size() && next < initMatList.size(); ++i)
+      mats[i] = initMatList[next++];
+    r->sharedMaterials = std::move(mats);
+  }
 }
 
 void Enemy::UpdateDebugText() {

@@ -3,12 +3,60 @@
 #include <algorithm>
 
 #include "actors/ActorManager.h"
+#include "actors/Chest.h"
 #include "actors/Player.h"
 #include "flow/StageManager.h"
+#include "platform/Collider.h"
+#include "platform/Time.h"
 
 namespace tl {
 
-void PlayerGroup::Start() { initPos = transform()->position(); }
+Ref<Transform> PlayerGroup::Root() const { return _trn ? _trn : transform(); }
+
+void PlayerGroup::Start() { initPos = Root()->position(); }
+
+void PlayerGroup::Update() {
+  if (!isActive) return;
+  if (isMoving) {
+    float v = isFighting ? speedWhileAttacking : speed;
+    Ref<Transform> root = Root();
+    root->set_position(root->position() + root->forward() * (v * Time::deltaTime()));
+    CheckDistanceToEnemy();
+  }
+  if (isActive && isFighting) OnEveryUpdateFighting();
+}
+
+void PlayerGroup::CheckDistanceToEnemy() {
+  Vector3 origin = _rayOrigin ? _rayOrigin->position() : Root()->position();
+  if (Physics::Raycast(origin, Vector3::forward(), hit, kRayLength, layerMask)) {
+    if (hit.distance < StageManager::Instance()->GetContactDist()) {
+      isMoving = false;
+      OnContact();
+      // A contact that ended the group's run (a gunner group is lost) leaves nothing to aim at.
+      if (!isActive) return;
+    }
+    if (hit.distance < atkRange) {
+      OnAttackRangeEnter();
+      return;
+    }
+  }
+  isFighting = false;
+}
+
+Ref<Enemy> PlayerGroup::EnemyHit() const {
+  if (!hit.collider) return {};
+  return hit.collider->gameObject()->GetComponent<Enemy>();
+}
+
+void PlayerGroup::OnTriggerEnter(Ref<Collider> other) {
+  // Only a group out on its lane can arrive anywhere; an idle or stopped group ignores contacts.
+  if (!isActive || !other) return;
+  isActive = false;
+  Ref<Chest> chest = other->gameObject()->GetComponent<Chest>();
+  if (!chest) return;
+  isGoaled = true;
+  StageManager::Instance()->OnChestOpen(Ref<PlayerGroup>(this), chest);
+}
 
 void PlayerGroup::SetGroup(int i, float speed_, float speedWhileAttacking_) {
   index = i;
@@ -64,7 +112,7 @@ void PlayerGroup::PlayAnimAll(PlayerAnimType type, float duration) {
 }
 
 void PlayerGroup::ResetGroup() {
-  transform()->set_position(initPos);
+  Root()->set_position(initPos);
   groupAtk = 0;
   isActive = isMoving = isFighting = isWaiting = isGoaled = isDefeated = false;
   playerList.clear();

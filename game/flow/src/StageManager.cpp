@@ -225,20 +225,6 @@ void StageManager::UpdateStageText() {
   if (text_stage) text_stage->text = "Stage" + std::to_string(stageNum);
 }
 
-void StageManager::StartGame() {
-  ActorManager::Instance()->ActivateGroups();
-  SetRunCam(true);
-  phase = StagePhase::Running;
-}
-
-void StageManager::SetRunCam(bool isActive) {
-  isRunning = isActive;
-  const Ref<GameObject>& cam = IsGunner() ? vcam_run_gunner : vcam_run_warrior;
-  if (cam) cam->SetActive(isActive);
-}
-
-void StageManager::GoToNextStage() { SceneManager::LoadScene("Main"); }
-
 bool StageManager::GetPosition(Vector3& result) const {
   return GetPosition(Input::mousePosition(), result);
 }

@@ -19,6 +19,8 @@
 #include "platform/BoxCollider.h"
 #include "platform/Camera.h"
 #include "platform/EventSystem.h"
+#include "platform/LayerMask.h"
+#include "platform/Physics.h"
 #include "platform/Rigidbody.h"
 #include "platform/SceneManager.h"
 #include "platform/SphereCollider.h"
@@ -228,6 +230,21 @@ Ref<Button> UIButton(const std::string& name, const Ref<Transform>& parent, cons
 
 }  // namespace
 
+void MainScene::SetUpPhysicsLayers() {
+  LayerMask::SetLayerName(kEnemyLayer, "Enemy");
+  LayerMask::SetLayerName(kPlayerLayer, "Player");
+  LayerMask::SetLayerName(kGroupLayer, "Group");
+  LayerMask::SetLayerName(kChestLayer, "Chest");
+  LayerMask::SetLayerName(kShotLayer, "Shot");
+  LayerMask::SetLayerName(kCartridgeLayer, "Cartridge");
+  Physics::ResetLayerCollisions();
+  for (int layer = 0; layer < 32; ++layer)
+    if (layer != kChestLayer) Physics::IgnoreLayerCollision(kGroupLayer, layer);
+  for (int flying : {kShotLayer, kCartridgeLayer})
+    for (int layer : {kPlayerLayer, kGroupLayer, kShotLayer, kCartridgeLayer})
+      Physics::IgnoreLayerCollision(flying, layer);
+}
+
 std::string MainScene::DefaultDataFile() {
 #ifdef TIERLANE_DATA_DIR_DEFAULT
   return std::string(TIERLANE_DATA_DIR_DEFAULT) + "/scenes/Main.json";
@@ -267,6 +284,7 @@ void MainScene::Build(const MainSceneOptions& options) {
   const SceneData& data = options.data;
   // Only fighters take pointer events.
   EventSystem::physicsEventMask = 1 << kPlayerLayer;
+  SetUpPhysicsLayers();
 
   // Camera: looks down at the grid from behind it, the enemy rows in view.
   Ref<GameObject> camGo = GameObject::Create("Main Camera");
@@ -345,6 +363,7 @@ void MainScene::Build(const MainSceneOptions& options) {
     actors->slashFxTemplateLists.push_back(FxTemplate(templates, "SlashFx" + tier, 0.5f));
     actors->swordHitFxTemplateLists.push_back(FxTemplate(templates, "SwordHitFx" + tier, 0.5f));
     Ref<GameObject> cartGo = Child(templates, "Cartridge" + tier);
+    cartGo->set_layer(kCartridgeLayer);
     Ref<Cartridge> cart = cartGo->AddComponent<Cartridge>();
     Ref<BoxCollider> cc = cartGo->AddComponent<BoxCollider>();
     cc->size = Vector3(0.05f, 0.05f, 0.12f);

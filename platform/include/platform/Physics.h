@@ -107,6 +107,14 @@ class Physics {
 
   static Vector3 gravity();
   static void set_gravity(Vector3 g);
+  // The layer collision matrix: colliders on two layers whose pair is ignored never meet (no
+  // trigger contacts, no collisions between bodies and colliders). Every pair meets by default.
+  // Like the layer names it is a project setting and stays when the engine is reset; a change
+  // applies to contacts that begin afterwards.
+  static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
+  static bool GetIgnoreLayerCollision(int layer1, int layer2);
+  // Every pair meets again.
+  static void ResetLayerCollisions();
   // Brings every collider and kinematic body to its transform now (queries do it themselves).
   static void SyncTransforms();
   // Number of colliders currently in the world (enabled, on active objects).

@@ -137,6 +137,27 @@ bool Physics::CheckSphere(Vector3 position, float radius, int layerMask, bool hi
 
 Vector3 Physics::gravity() { return physics::World::Current()->gravity(); }
 void Physics::set_gravity(Vector3 g) { physics::World::Current()->SetGravity(g); }
+
+void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+  if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31)
+    throw std::out_of_range("a layer is outside 0 ... 31");
+  auto& m = physics::LayerMatrix();
+  if (ignore) {
+    m[layer1] |= 1u << layer2;
+    m[layer2] |= 1u << layer1;
+  } else {
+    m[layer1] &= ~(1u << layer2);
+    m[layer2] &= ~(1u << layer1);
+  }
+}
+
+bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
+  if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31)
+    throw std::out_of_range("a layer is outside 0 ... 31");
+  return !physics::LayersMeet(layer1, layer2);
+}
+
+void Physics::ResetLayerCollisions() { physics::LayerMatrix().fill(0u); }
 void Physics::SyncTransforms() { physics::World::Current()->SyncColliders(); }
 int Physics::activeColliderCount() {
   auto w = physics::World::Current();

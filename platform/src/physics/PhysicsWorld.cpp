@@ -52,19 +52,33 @@ void DeliverTrigger(bool enter, const Ref<Collider>& self, const Ref<Collider>& 
   }
 }
 
+int BodyLayer(const BodyEntry* e) {
+  const GameObject* go = e->body ? e->body->gameObjectPtr() : nullptr;
+  return go ? go->layer() : 0;
+}
+
 }  // namespace
+
+std::array<std::uint32_t, 32>& LayerMatrix() {
+  static std::array<std::uint32_t, 32> matrix{};
+  return matrix;
+}
 
 bool World::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   const EntryBase* a = Tag(p0);
   const EntryBase* b = Tag(p1);
-  if (a->kind == Kind::Body && b->kind == Kind::Body) return true;
+  if (a->kind == Kind::Body && b->kind == Kind::Body)
+    return LayersMeet(BodyLayer(static_cast<const BodyEntry*>(a)),
+                      BodyLayer(static_cast<const BodyEntry*>(b)));
   if (a->kind == Kind::Body || b->kind == Kind::Body) {
     const auto* c = static_cast<const ColliderEntry*>(a->kind == Kind::Collider ? a : b);
-    return !c->trigger && c->attached == nullptr;
+    const auto* body = static_cast<const BodyEntry*>(a->kind == Kind::Body ? a : b);
+    return !c->trigger && c->attached == nullptr && LayersMeet(c->layer, BodyLayer(body));
   }
   const auto* ca = static_cast<const ColliderEntry*>(a);
   const auto* cb = static_cast<const ColliderEntry*>(b);
   if (!ca->trigger && !cb->trigger) return false;
+  if (!LayersMeet(ca->layer, cb->layer)) return false;
   if (ca->gameObject == cb->gameObject) return false;
   if (ca->attached && ca->attached == cb->attached) return false;
   return true;
@@ -359,6 +373,7 @@ void World::DetectTriggers() {
     auto* ca = const_cast<ColliderEntry*>(static_cast<const ColliderEntry*>(a));
     auto* cb = const_cast<ColliderEntry*>(static_cast<const ColliderEntry*>(b));
     if (!ca->trigger && !cb->trigger) continue;
+    if (!LayersMeet(ca->layer, cb->layer)) continue;
     bool touching = false;
     for (int p = 0; p < m->getNumContacts() && !touching; ++p)
       touching = m->getContactPoint(p).getDistance() <= kTouchTolerance;

@@ -7,6 +7,7 @@
 // with each other only where a trigger is involved.
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -23,6 +24,12 @@
 namespace tl::physics {
 
 enum class Kind : std::uint8_t { Collider, Body };
+
+// Bit b of entry a: layers a and b ignore each other.
+std::array<std::uint32_t, 32>& LayerMatrix();
+inline bool LayersMeet(int a, int b) {
+  return ((LayerMatrix()[static_cast<std::size_t>(a & 31)] >> (b & 31)) & 1u) == 0;
+}
 
 struct Pose {
   Vector3 position;

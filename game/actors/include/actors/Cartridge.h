@@ -4,7 +4,8 @@
 
 namespace tl {
 
-// A cartridge thrown out by a shot; removes itself after its lifetime.
+// A cartridge thrown out by a shot; tumbles as a rigid body and removes itself after its
+// lifetime.
 class Cartridge : public MonoBehaviour {
  public:
   float lifetime = 0.6f;
@@ -12,6 +13,8 @@ class Cartridge : public MonoBehaviour {
 
   // Throws the cartridge up and to the right, spinning.
   void SetCartridge();
+  void Update() override;
+  float Timer() const { return timer; }
 
  private:
   float timer = 0.0f;

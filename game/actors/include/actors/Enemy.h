@@ -10,6 +10,7 @@
 #include "platform/Material.h"
 #include "platform/MonoBehaviour.h"
 #include "platform/Renderer.h"
+#include "platform/Task.h"
 #include "platform/TextMesh.h"
 
 namespace tl {
@@ -18,6 +19,8 @@ class PlayerGroup;
 
 class Enemy : public MonoBehaviour {
  public:
+  static constexpr float kHitDelay = 0.1f;  // from the attack animation to the hit, real time
+
   Ref<Collider> _collider;
   Ref<HpGauge> _hpGauge;
   Ref<TextMesh> text_debug;
@@ -49,12 +52,28 @@ class Enemy : public MonoBehaviour {
   bool IsAlive() const { return currentHp > 0; }
   void Start() override;
   void SetEnemy(int tier, int hp, int atk, int coin);
+  void StartBattle(const Ref<PlayerGroup>& group);
+  void DoAttack();
+  void TakeDamage(int damage);
+  void DoDefeat();
+  void DoRespawn();
+  void InitMaterials();
+  void SetMaterialToDeath();
   void UpdateDebugText();
   void PlayAnim(EnemyAnimType type, float duration);
   void ShowLv(bool isVisible);
 
+  const Ref<PlayerGroup>& CurrentGroup() const { return currentGroup; }
+  const std::vector<std::shared_ptr<Material>>& InitMatList() const { return initMatList; }
+
  private:
   void PlayAnim(int hash, float duration);
+  // The attack clock: runs from a survived hit while engaged until the enemy attacks. Started
+  // on demand, so that idle enemies cost nothing per frame.
+  Task AttackClock();
+  void EnsureAttackClock();
+
+  TaskHandle clockTask;
 
   int anim_Idle;
   int anim_Dying;

@@ -1,6 +1,7 @@
 #pragma once
 // A running group: the fighters of one grid column during a run. This class holds the shared
-// state and membership; the two kinds of group differ through the overridable hooks.
+// state, membership, the forward movement, the ray towards the enemy ahead and the arrival at
+// a chest; the two kinds of group differ through the overridable hooks.
 #include <vector>
 
 #include "actors/Enemy.h"
@@ -15,6 +16,8 @@ class Player;
 
 class PlayerGroup : public MonoBehaviour {
  public:
+  static constexpr float kRayLength = 10.0f;
+
   Ref<Transform> _trn;
   Ref<Transform> _container;
   Ref<Transform> _rayOrigin;
@@ -51,6 +54,7 @@ class PlayerGroup : public MonoBehaviour {
  public:
   void SetGroup(int i, float speed, float speedWhileAttacking);
   void ActivateGroup();
+  void CheckDistanceToEnemy();
   void AddPlayer(const Ref<Player>& player);
   void RemovePlayer(const Ref<Player>& player);
   void ReorderPlayerList();
@@ -58,7 +62,10 @@ class PlayerGroup : public MonoBehaviour {
   void PlayAnimAll(PlayerAnimType type, float duration);
   void ResetGroup();
 
+  // Read-only views for the driver and the tests.
   const std::vector<Ref<Player>>& Players() const { return playerList; }
+  const Ref<Enemy>& CurrentEnemy() const { return currentEnemy; }
+  Vector3 InitPos() const { return initPos; }
 
   virtual void OnActivate() {}
   virtual void OnStartMove() {}
@@ -70,6 +77,14 @@ class PlayerGroup : public MonoBehaviour {
   virtual void TakeDamage(int damage) {}
 
   void Start() override;
+  void Update() override;
+  void OnTriggerEnter(Ref<Collider> other) override;
+
+ protected:
+  // The root that moves: `_trn`, else the component's own transform.
+  Ref<Transform> Root() const;
+  // The enemy on the object of the collider that the last ray hit, or null.
+  Ref<Enemy> EnemyHit() const;
 
  private:
   void RecalcAtk();

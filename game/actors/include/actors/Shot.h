@@ -1,9 +1,10 @@
 #pragma once
+#include "platform/Collider.h"
 #include "platform/MonoBehaviour.h"
 
 namespace tl {
 
-// A bullet flying straight along its lane.
+// A bullet flying straight along its lane until its first contact.
 class Shot : public MonoBehaviour {
  public:
   Ref<Transform> _trn;
@@ -13,6 +14,8 @@ class Shot : public MonoBehaviour {
   bool isActive = false;
 
   void SetShot(int tier, int damage, float speed);
+  void Update() override;
+  void OnTriggerEnter(Ref<Collider> other) override;
 };
 
 }  // namespace tl

@@ -22,6 +22,8 @@ namespace tl {
 
 class StartPanel;
 class ResultPanel;
+class PlayerGroup;
+class Chest;
 
 class StageManager : public SceneSingleton<StageManager> {
  public:
@@ -95,8 +97,13 @@ class StageManager : public SceneSingleton<StageManager> {
   bool PurchasePlayer();
   void SetMergeCam();
 
+  // The run (StageManagerRun.cpp).
   void StartGame();
   void SetRunCam(bool isActive);
+  void OnChestOpen(const Ref<PlayerGroup>& playerGroup, const Ref<Chest>& chest);
+  void OnGroupDefeat(const Ref<PlayerGroup>& playerGroup);
+  void EndGame(bool success);
+  void RestartGame();
   void GoToNextStage();
   // The ground point (y = 0) under the pointer; false and the origin when the ray misses.
   bool GetPosition(Vector3& result) const;
@@ -113,6 +120,7 @@ class StageManager : public SceneSingleton<StageManager> {
 
  private:
   void CreatePlayers();
+  void DoJudge();
   void UpdateCoinText();
   void UpdateStageText();
   bool IsGunner() const { return gameMode == GameMode::Gunner; }

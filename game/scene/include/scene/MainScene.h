@@ -24,9 +24,14 @@ class MainScene {
   static constexpr int kGroupLayer = 10;
   static constexpr int kChestLayer = 11;
   static constexpr int kShotLayer = 12;
+  static constexpr int kCartridgeLayer = 13;
   static constexpr int kFighterTiers = 8;
   static constexpr int kEnemyTiers = 10;
 
+  // Names the scene's layers and sets which of them meet: a group's trigger meets only chests
+  // (so a group stops only at a chest or by defeat), bullets and cartridges never meet the
+  // fighters, the groups or each other.
+  static void SetUpPhysicsLayers();
   // The default data file: data/scenes/Main.json of the source tree.
   static std::string DefaultDataFile();
   // Reads the data file and checks that it holds only known classes (SceneDataError).

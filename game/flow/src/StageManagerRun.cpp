@@ -1,0 +1,99 @@
+// The run half of the stage controller: start, cameras, the two events that end a group's
+// run, the judgement, and what follows a won or lost run.
+#include "actors/ActorManager.h"
+#include "actors/Chest.h"
+#include "actors/PlayerGroup.h"
+#include "flow/ResultPanel.h"
+#include "flow/StageManager.h"
+#include "flow/StartPanel.h"
+#include "persistence/PomeloStorageManager.h"
+#include "platform/Debug.h"
+#include "platform/SceneManager.h"
+#include "platform/Tween.h"
+
+namespace tl {
+
+namespace {
+constexpr auto kMain = PomeloStorageFilename::Main_Data;
+constexpr float kResultDelay = 1.0f;
+}  // namespace
+
+void StageManager::StartGame() {
+  // One run at a time: a second press while the run is under way would hand the fighters to
+  // their groups twice.
+  if (phase != StagePhase::Preparing) return;
+  phase = StagePhase::Running;
+  ActorManager::Instance()->ActivateGroups();
+  SetRunCam(true);
+}
+
+void StageManager::SetRunCam(bool isActive) {
+  isRunning = isActive;
+  const Ref<GameObject>& cam = IsGunner() ? vcam_run_gunner : vcam_run_warrior;
+  if (cam) cam->SetActive(isActive);
+}
+
+void StageManager::OnChestOpen(const Ref<PlayerGroup>& playerGroup, const Ref<Chest>& chest) {
+  isGoaled = true;
+  if (playerGroup)
+    playerGroup->PlayAnimAll(IsGunner() ? PlayerAnimType::gun_clear : PlayerAnimType::warrior_Victory,
+                             0.0f);
+  if (chest) chest->DoOpen();
+  DoJudge();
+}
+
+void StageManager::OnGroupDefeat(const Ref<PlayerGroup>& playerGroup) {
+  if (playerGroup) {
+    playerGroup->isDefeated = true;
+    playerGroup->gameObject()->SetActive(false);
+  }
+  DoJudge();
+}
+
+void StageManager::DoJudge() {
+  // The run is judged once: events that arrive after the end of the run change nothing.
+  if (phase != StagePhase::Running) return;
+  for (const auto& group : ActorManager::Instance()->groupLists)
+    if (group && group->isActive) return;
+  EndGame(isGoaled);
+}
+
+void StageManager::EndGame(bool success) {
+  Debug::Log("EndGame called.");
+  Ref<StageManager> self(this);
+  if (success) {
+    phase = StagePhase::Won;
+    stageNum += 1;
+    PomeloStorageManager::Save(kMain, "STAGE_NUM", stageNum);
+    Tweens::DelayedCall(
+        kResultDelay,
+        [self] {
+          if (!self) return;
+          ActorManager::Instance()->RunCamTargetToGoal();
+          if (self->resultPanel) self->resultPanel->Show();
+          self->phase = StagePhase::Result;
+        },
+        true);
+  } else {
+    phase = StagePhase::Lost;
+    Tweens::DelayedCall(
+        restartDuration,
+        [self] {
+          if (self) self->RestartGame();
+        },
+        true);
+  }
+  PomeloStorageManager::Save(kMain, "COIN_NUM", static_cast<float>(coinNum));
+}
+
+void StageManager::RestartGame() {
+  Debug::Log("RestartGame called.");
+  ActorManager::Instance()->ResetAllActors();
+  SetRunCam(false);
+  phase = StagePhase::Preparing;
+  if (startPanel) startPanel->Show();
+}
+
+void StageManager::GoToNextStage() { SceneManager::LoadScene("Main"); }
+
+}  // namespace tl

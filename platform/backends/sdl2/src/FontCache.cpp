@@ -1,0 +1,138 @@
+#include "FontCache.h"
+
+#include <algorithm>
+
+#include "platform/Debug.h"
+
+namespace tl::sdl2 {
+
+const char* FontCache::kSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* FontCache::kSansBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const char* FontCache::kJapanesePath = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
+
+namespace {
+
+// Decodes the next code point of UTF-8 text (U+FFFD for a broken sequence).
+std::uint32_t NextCodePoint(const std::string& s, std::size_t& i) {
+  auto c = static_cast<unsigned char>(s[i++]);
+  if (c < 0x80) return c;
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+  if (extra < 0) return 0xFFFD;
+  std::uint32_t cp = c & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  }
+  return cp;
+}
+
+}  // namespace
+
+FontCache::FontCache(SDL_Renderer* renderer) : renderer_(renderer) {
+  if (!TTF_WasInit()) {
+    if (TTF_Init() != 0) {
+      Debug::LogError(std::string("Text: cannot start the font library: ") + TTF_GetError());
+      return;
+    }
+    ttfInited_ = true;
+  }
+  regular_ = TTF_OpenFont(kSansPath, 16);
+  bold_ = TTF_OpenFont(kSansBoldPath, 16);
+  japanese_ = TTF_OpenFont(kJapanesePath, 16);
+  if (!regular_) regular_ = japanese_;
+  if (!bold_) bold_ = regular_;
+  if (!regular_) Debug::LogError(std::string("Text: no font found at ") + kSansPath);
+}
+
+FontCache::~FontCache() {
+  for (auto& [key, line] : lines_) SDL_DestroyTexture(line.texture);
+  lines_.clear();
+  if (japanese_) TTF_CloseFont(japanese_);
+  if (bold_ && bold_ != regular_ && bold_ != japanese_) TTF_CloseFont(bold_);
+  if (regular_ && regular_ != japanese_) TTF_CloseFont(regular_);
+  if (ttfInited_) TTF_Quit();
+}
+
+TTF_Font* FontCache::FontFor(const std::string& text, int pixelSize, bool bold) {
+  TTF_Font* font = bold ? bold_ : regular_;
+  if (!font) return nullptr;
+  if (japanese_ && font != japanese_) {
+    for (std::size_t i = 0; i < text.size();) {
+      std::uint32_t cp = NextCodePoint(text, i);
+      if (cp >= 0x80 && !TTF_GlyphIsProvided32(font, cp)) {
+        font = japanese_;
+        break;
+      }
+    }
+  }
+  TTF_SetFontSize(font, pixelSize);
+  return font;
+}
+
+int FontCache::Measure(const std::string& text, int pixelSize, bool bold) {
+  if (text.empty() || pixelSize < 2) return 0;
+  TTF_Font* font = FontFor(text, pixelSize, bold);
+  int w = 0, h = 0;
+  if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+int FontCache::LineSkip(int pixelSize, bool bold) {
+  TTF_Font* font = FontFor("", std::max(pixelSize, 2), bold);
+  return font ? TTF_FontLineSkip(font) : pixelSize;
+}
+
+const FontCache::Line* FontCache::Get(const std::string& text, int pixelSize, bool bold,
+                                      int outline) {
+  if (text.empty() || pixelSize < 2 || !regular_) return nullptr;
+  std::string key =
+      std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(outline) + ":" + text;
+  auto it = lines_.find(key);
+  if (it != lines_.end()) {
+    it->second.lastUsed = frame_;
+    return &it->second;
+  }
+  TTF_Font* font = FontFor(text, pixelSize, bold);
+  if (!font) return nullptr;
+  const SDL_Color white{255, 255, 255, 255};
+  SDL_Surface* fill = TTF_RenderUTF8_Blended(font, text.c_str(), white);
+  if (!fill) return nullptr;
+  SDL_Surface* surface = fill;
+  if (outline > 0) {
+    TTF_SetFontOutline(font, outline);
+    const SDL_Color rim{20, 24, 36, 255};
+    SDL_Surface* back = TTF_RenderUTF8_Blended(font, text.c_str(), rim);
+    TTF_SetFontOutline(font, 0);
+    if (back) {
+      SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
+      SDL_Rect at{outline, outline, fill->w, fill->h};
+      SDL_BlitSurface(fill, nullptr, back, &at);
+      SDL_FreeSurface(fill);
+      surface = back;
+    }
+  }
+  Line line;
+  line.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  line.width = surface->w;
+  line.height = surface->h;
+  line.lastUsed = frame_;
+  SDL_FreeSurface(surface);
+  if (!line.texture) return nullptr;
+  SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
+  return &lines_.emplace(std::move(key), line).first->second;
+}
+
+void FontCache::EndFrame(std::uint64_t maxAge) {
+  ++frame_;
+  if (frame_ % 60 != 0) return;
+  for (auto it = lines_.begin(); it != lines_.end();) {
+    if (frame_ - it->second.lastUsed > maxAge) {
+      SDL_DestroyTexture(it->second.texture);
+      it = lines_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace tl::sdl2

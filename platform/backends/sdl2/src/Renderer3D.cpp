@@ -1,0 +1,348 @@
+#include "Renderer3D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "platform/GameObject.h"
+#include "platform/Material.h"
+#include "platform/Mesh.h"
+#include "platform/MeshFilter.h"
+#include "platform/Object.h"
+#include "platform/Renderer.h"
+#include "platform/Screen.h"
+#include "platform/Shader.h"
+#include "platform/TextMesh.h"
+#include "platform/Transform.h"
+
+namespace tl::sdl2 {
+namespace {
+
+struct Mat3 {
+  float m[9];
+  static Mat3 FromQuaternion(Quaternion q, Vector3 s) {
+    float x = q.x, y = q.y, z = q.z, w = q.w;
+    Mat3 r;
+    r.m[0] = (1 - 2 * (y * y + z * z)) * s.x;
+    r.m[1] = (2 * (x * y - z * w)) * s.y;
+    r.m[2] = (2 * (x * z + y * w)) * s.z;
+    r.m[3] = (2 * (x * y + z * w)) * s.x;
+    r.m[4] = (1 - 2 * (x * x + z * z)) * s.y;
+    r.m[5] = (2 * (y * z - x * w)) * s.z;
+    r.m[6] = (2 * (x * z - y * w)) * s.x;
+    r.m[7] = (2 * (y * z + x * w)) * s.y;
+    r.m[8] = (1 - 2 * (x * x + y * y)) * s.z;
+    return r;
+  }
+  Vector3 operator*(Vector3 v) const {
+    return {m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,
+            m[6] * v.x + m[7] * v.y + m[8] * v.z};
+  }
+};
+
+Uint8 Byte(float v) {
+  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+SDL_Color ToSdl(Color c) {
+  return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+}
+
+const int kValue1 = Shader::PropertyToID("_Value1");
+const int kColor = Shader::PropertyToID("_Color");
+const int kBackColor = Shader::PropertyToID("_BackColor");
+
+constexpr float kGuardBand = 3.0f;  // clip this many half-views beyond the edges
+
+}  // namespace
+
+SDL_FPoint Renderer3D::View::Project(Vector3 c) const {
+  float nx, ny;
+  if (ortho) {
+    nx = c.x / orthoHalfX;
+    ny = c.y / orthoHalfY;
+  } else {
+    float z = c.z > 1e-6f ? c.z : 1e-6f;
+    nx = c.x / (z * tanHalfX);
+    ny = c.y / (z * tanHalfY);
+  }
+  return {vx + (nx + 1.0f) * 0.5f * vw, vy + (1.0f - ny) * 0.5f * vh};
+}
+
+void Renderer3D::Draw(const RenderFrame& frame, FontCache& fonts, int w, int h) {
+  triangles_ = 0;
+  bool cleared = false;
+  for (const Ref<Camera>& cam : frame.cameras) {
+    Camera* c = cam.Get();
+    if (!c || c->targetWidth > 0 || c->targetHeight > 0) continue;  // render textures: not drawn
+    if (!cleared) {
+      SDL_Color bg = ToSdl(c->backgroundColor);
+      SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+      SDL_RenderClear(renderer_);
+      cleared = true;
+    }
+    DrawCamera(frame, *c, fonts, w, h);
+  }
+  if (!cleared) {
+    SDL_SetRenderDrawColor(renderer_, 12, 14, 20, 255);
+    SDL_RenderClear(renderer_);
+  }
+}
+
+void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, FontCache& fonts, int w,
+                            int h) {
+  View v;
+  Ref<Transform> ct = camera.transform();
+  v.pos = ct->position();
+  v.inv = Quaternion::Inverse(ct->rotation());
+  Rect pr = camera.pixelRect();
+  // The camera's pixel rectangle is in screen pixels; the output may be larger (high-dpi).
+  float sx = Screen::width() > 0 ? static_cast<float>(w) / Screen::width() : 1.0f;
+  float sy = Screen::height() > 0 ? static_cast<float>(h) / Screen::height() : 1.0f;
+  v.vx = pr.x * sx;
+  v.vw = pr.width * sx;
+  v.vh = pr.height * sy;
+  v.vy = static_cast<float>(h) - (pr.y + pr.height) * sy;
+  if (v.vw < 1.0f || v.vh < 1.0f) return;
+  float aspect = camera.aspect();
+  v.ortho = camera.orthographic;
+  v.tanHalfY = std::tan(camera.fieldOfView * 0.5f * Mathf::Deg2Rad);
+  v.tanHalfX = v.tanHalfY * aspect;
+  v.orthoHalfY = camera.orthographicSize;
+  v.orthoHalfX = camera.orthographicSize * aspect;
+  v.nearZ = std::max(camera.nearClipPlane, 1e-3f);
+  v.farZ = camera.farClipPlane;
+  v.light = (v.inv * (-lightDirection)).normalized();
+  v.up = v.inv * Vector3::up();
+
+  scratch_.clear();
+  batches_.clear();
+  triOrder_.clear();
+  overlays_.clear();
+  static const std::string kUnlit = "Unlit/Color", kGauge = "Sprites/Gauge";
+
+  for (const Ref<Renderer>& ref : frame.renderers) {
+    Renderer* r = ref.Get();
+    if (!r) continue;
+    Ref<GameObject> go = r->gameObject();
+    if (!((camera.cullingMask >> go->layer()) & 1)) continue;
+    std::shared_ptr<Material> mat = r->sharedMaterial();
+    const std::string* shader = mat && mat->shader() ? &mat->shader()->name() : nullptr;
+    Vector3 camPos = v.inv * (go->transform()->position() - v.pos);
+    if (shader && *shader == kGauge) {
+      if (camPos.z > v.nearZ) overlays_.push_back({camPos.z, 1, r, camPos});
+      continue;
+    }
+    Ref<MeshFilter> filter = r->GetComponent<MeshFilter>();
+    if (!filter || !filter->sharedMesh) continue;
+    Color base = mat ? mat->color() : Color::white();
+    if (base.a <= 0.0f) continue;
+    Batch b;
+    b.queue = mat ? mat->renderQueue : 2000;
+    b.order = r->sortingOrder;
+    b.depth = camPos.z;
+    b.first = scratch_.size();
+    AddMesh(v, *r, *filter->sharedMesh, base, !(shader && *shader == kUnlit));
+    b.count = scratch_.size() - b.first;
+    if (b.count) batches_.push_back(b);
+  }
+
+  std::stable_sort(batches_.begin(), batches_.end(), [](const Batch& a, const Batch& b) {
+    if (a.queue != b.queue) return a.queue < b.queue;
+    if (a.order != b.order) return a.order < b.order;
+    return a.depth > b.depth;
+  });
+  out_.clear();
+  out_.reserve(scratch_.size());
+  for (const Batch& b : batches_) {
+    // Back to front inside the mesh as well, for shapes that are not convex.
+    std::size_t t0 = b.first / 3, tn = b.count / 3;
+    std::sort(triOrder_.begin() + t0, triOrder_.begin() + t0 + tn,
+              [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (std::size_t i = t0; i < t0 + tn; ++i) {
+      std::size_t at = triOrder_[i].second * 3;
+      out_.insert(out_.end(), scratch_.begin() + at, scratch_.begin() + at + 3);
+    }
+  }
+  triangles_ += static_cast<int>(out_.size() / 3);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  if (!out_.empty())
+    SDL_RenderGeometry(renderer_, nullptr, out_.data(), static_cast<int>(out_.size()), nullptr, 0);
+
+  // Labels and bars over the geometry, far ones first.
+  for (const Ref<TextMesh>& label : Object::FindObjectsOfType<TextMesh>()) {
+    TextMesh* t = label.Get();
+    if (!t || t->text.empty() || !t->isActiveAndEnabled()) continue;
+    if (!((camera.cullingMask >> t->gameObject()->layer()) & 1)) continue;
+    Vector3 c = v.inv * (t->transform()->position() - v.pos);
+    if (c.z > v.nearZ && c.z < v.farZ) overlays_.push_back({c.z, 0, t, c});
+  }
+  std::stable_sort(overlays_.begin(), overlays_.end(),
+                   [](const Overlay& a, const Overlay& b) { return a.depth > b.depth; });
+  for (const Overlay& o : overlays_) {
+    if (o.kind == 0)
+      DrawLabel(v, *static_cast<const TextMesh*>(o.what), o.cam, fonts);
+    else
+      DrawBar(v, *static_cast<const Renderer*>(o.what), o.cam);
+  }
+}
+
+void Renderer3D::AddMesh(const View& v, const Renderer& r, const Mesh& mesh, Color base, bool lit) {
+  Ref<Transform> t = r.transform();
+  Mat3 m = Mat3::FromQuaternion(v.inv * t->rotation(), t->lossyScale());
+  Vector3 offset = v.inv * (t->position() - v.pos);
+  static thread_local std::vector<Vector3> cam;
+  const auto& verts = mesh.vertices;
+  cam.resize(verts.size());
+  for (std::size_t i = 0; i < verts.size(); ++i) cam[i] = m * verts[i] + offset;
+  const auto& tris = mesh.triangles;
+  bool colored = mesh.colors.size() == verts.size();
+  for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+    int ia = tris[i], ib = tris[i + 1], ic = tris[i + 2];
+    Vector3 p[3] = {cam[ia], cam[ib], cam[ic]};
+    if (p[0].z < v.nearZ && p[1].z < v.nearZ && p[2].z < v.nearZ) continue;
+    if (p[0].z > v.farZ && p[1].z > v.farZ && p[2].z > v.farZ) continue;
+    Vector3 n = Vector3::Cross(p[1] - p[0], p[2] - p[0]);
+    // Front faces wind clockwise seen from outside: their normal points at the eye.
+    if (v.ortho ? n.z >= 0.0f : Vector3::Dot(n, p[0]) >= 0.0f) continue;
+    if (!v.ortho) {
+      // Wholly outside one side of the view.
+      auto outside = [&](float Vector3::*axis, float tanHalf, float sign) {
+        for (const Vector3& q : p)
+          if (sign * (q.*axis) < q.z * tanHalf) return false;
+        return true;
+      };
+      if (outside(&Vector3::x, v.tanHalfX, 1) || outside(&Vector3::x, v.tanHalfX, -1) ||
+          outside(&Vector3::y, v.tanHalfY, 1) || outside(&Vector3::y, v.tanHalfY, -1))
+        continue;
+    }
+    Color c = base;
+    if (colored) c = c * ((mesh.colors[ia] + mesh.colors[ib] + mesh.colors[ic]) / 3.0f);
+    if (lit) {
+      float len = n.magnitude();
+      if (len > 0.0f) n = n / len;
+      float k =
+          0.5f + 0.12f * Vector3::Dot(n, v.up) + 0.5f * std::max(0.0f, Vector3::Dot(n, v.light));
+      c = Color(c.r * k, c.g * k, c.b * k, c.a);
+    }
+    EmitTriangle(v, p, ToSdl(c));
+  }
+}
+
+void Renderer3D::EmitTriangle(const View& v, const Vector3* p, SDL_Color color) {
+  // Clip against the near plane and a guard band around the view (keeps coordinates small).
+  Vector3 poly[12], next[12];
+  int n = 3;
+  poly[0] = p[0], poly[1] = p[1], poly[2] = p[2];
+  auto dist = [&](int plane, const Vector3& q) -> float {
+    float gx = v.ortho ? kGuardBand * v.orthoHalfX : kGuardBand * v.tanHalfX * q.z;
+    float gy = v.ortho ? kGuardBand * v.orthoHalfY : kGuardBand * v.tanHalfY * q.z;
+    switch (plane) {
+      case 0:
+        return q.z - v.nearZ;
+      case 1:
+        return gx - q.x;
+      case 2:
+        return gx + q.x;
+      case 3:
+        return gy - q.y;
+      default:
+        return gy + q.y;
+    }
+  };
+  for (int plane = 0; plane < 5 && n >= 3; ++plane) {
+    bool allIn = true;
+    for (int i = 0; i < n; ++i)
+      if (dist(plane, poly[i]) < 0.0f) allIn = false;
+    if (allIn) continue;
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      const Vector3& a = poly[i];
+      const Vector3& b = poly[(i + 1) % n];
+      float da = dist(plane, a), db = dist(plane, b);
+      if (da >= 0.0f) next[m++] = a;
+      if ((da >= 0.0f) != (db >= 0.0f) && m < 12) next[m++] = a + (b - a) * (da / (da - db));
+      if (m >= 11) break;
+    }
+    n = m;
+    std::copy(next, next + n, poly);
+  }
+  if (n < 3) return;
+  SDL_FPoint s[12];
+  float depth = 0.0f;
+  for (int i = 0; i < n; ++i) {
+    s[i] = v.Project(poly[i]);
+    depth += poly[i].z;
+  }
+  depth /= static_cast<float>(n);
+  for (int i = 1; i + 1 < n; ++i) {
+    triOrder_.emplace_back(depth, scratch_.size() / 3);
+    scratch_.push_back({s[0], color, {0, 0}});
+    scratch_.push_back({s[i], color, {0, 0}});
+    scratch_.push_back({s[i + 1], color, {0, 0}});
+  }
+}
+
+void Renderer3D::DrawLabel(const View& v, const TextMesh& label, Vector3 cam, FontCache& fonts) {
+  float worldHeight = label.lineHeight() * std::fabs(label.transform()->lossyScale().y);
+  float ppu = v.ortho ? v.vh / (2.0f * v.orthoHalfY) : v.vh / (2.0f * cam.z * v.tanHalfY);
+  int px = static_cast<int>(std::lround(worldHeight * ppu));
+  if (px < 6) return;
+  if (px > 160) px = 160;
+  if (px > 12) px &= ~1;  // fewer distinct sizes while the camera moves
+  bool bold = label.fontStyle == FontStyle::Bold || label.fontStyle == FontStyle::BoldAndItalic;
+  int outline = std::max(1, px / 14);
+  std::vector<std::string> lines;
+  {
+    std::stringstream ss(label.text);
+    std::string line;
+    while (std::getline(ss, line)) lines.push_back(line);
+  }
+  int skip = static_cast<int>(std::lround(fonts.LineSkip(px, bold) * label.lineSpacing));
+  float totalH = static_cast<float>(skip * static_cast<int>(lines.size()));
+  float maxW = 0.0f;
+  for (const auto& l : lines) maxW = std::max(maxW, static_cast<float>(fonts.Measure(l, px, bold)));
+  SDL_FPoint at = v.Project(cam);
+  float left = at.x - TextAnchorX(label.anchor) * maxW;
+  float top = at.y - (1.0f - TextAnchorY(label.anchor)) * totalH;
+  SDL_Color c = ToSdl(label.color);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const FontCache::Line* line = fonts.Get(lines[i], px, bold, outline);
+    if (!line) continue;
+    float inner = static_cast<float>(line->width - 2 * outline);
+    float x = left;
+    if (label.alignment == TextAlignment::Center) x += (maxW - inner) * 0.5f;
+    if (label.alignment == TextAlignment::Right) x += maxW - inner;
+    SDL_FRect dst{x - outline, top + static_cast<float>(skip * static_cast<int>(i)) - outline,
+                  static_cast<float>(line->width), static_cast<float>(line->height)};
+    SDL_SetTextureColorMod(line->texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(line->texture, c.a);
+    SDL_RenderCopyF(renderer_, line->texture, nullptr, &dst);
+  }
+}
+
+void Renderer3D::DrawBar(const View& v, const Renderer& r, Vector3 cam) {
+  std::shared_ptr<Material> mat = r.sharedMaterial();
+  Vector3 scale = r.transform()->lossyScale();
+  float ppu = v.ortho ? v.vh / (2.0f * v.orthoHalfY) : v.vh / (2.0f * cam.z * v.tanHalfY);
+  float w = std::fabs(scale.x) * ppu, h = std::max(3.0f, std::fabs(scale.y) * ppu);
+  if (w < 2.0f) return;
+  float fill = mat ? std::clamp(mat->GetFloat(kValue1), 0.0f, 1.0f) : 1.0f;
+  if (std::isnan(fill)) fill = 0.0f;
+  Color front = mat && mat->HasProperty(kColor)
+                    ? mat->GetColor(kColor)
+                    : Color::Lerp(Color(0.9f, 0.2f, 0.15f), Color(0.3f, 0.85f, 0.3f), fill);
+  Color back = mat && mat->HasProperty(kBackColor) ? mat->GetColor(kBackColor)
+                                                   : Color(0.08f, 0.08f, 0.1f, 0.85f);
+  SDL_FPoint at = v.Project(cam);
+  SDL_FRect outer{at.x - w * 0.5f - 1.0f, at.y - h * 0.5f - 1.0f, w + 2.0f, h + 2.0f};
+  SDL_Color b = ToSdl(back), f = ToSdl(front);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, b.r, b.g, b.b, b.a);
+  SDL_RenderFillRectF(renderer_, &outer);
+  SDL_FRect inner{at.x - w * 0.5f, at.y - h * 0.5f, w * fill, h};
+  SDL_SetRenderDrawColor(renderer_, f.r, f.g, f.b, f.a);
+  if (inner.w > 0.0f) SDL_RenderFillRectF(renderer_, &inner);
+}
+
+}  // namespace tl::sdl2

@@ -1,0 +1,81 @@
+#pragma once
+// Draws the world through the cameras of a render frame with SDL's geometry call: the meshes of
+// mesh renderers as flat-shaded triangles (Lambert light from above, back faces culled, clipped at
+// the near plane), ordered by material queue and then back to front; then the world-space labels
+// (TextMesh) and billboard bars facing the screen.
+//
+// Built-in shaders, picked by the material's shader name:
+//   any other name, or none  lit by a sun and the sky, in the material's "_Color";
+//   "Unlit/Color"            "_Color" as it is;
+//   "Sprites/Gauge"          a bar facing the screen, the object's scale in world units wide and
+//                            high, filled from the left by "_Value1" (0 ... 1) in "_Color" over
+//                            "_BackColor".
+#include <SDL.h>
+
+#include <vector>
+
+#include "FontCache.h"
+#include "platform/Graphics.h"
+#include "platform/Quaternion.h"
+#include "platform/Vector3.h"
+
+namespace tl {
+class Mesh;
+class TextMesh;
+}  // namespace tl
+
+namespace tl::sdl2 {
+
+class Renderer3D {
+ public:
+  explicit Renderer3D(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+  // Draws the frame onto the current target of `outputWidth` × `outputHeight` pixels.
+  void Draw(const RenderFrame& frame, FontCache& fonts, int outputWidth, int outputHeight);
+
+  int trianglesDrawn() const { return triangles_; }
+
+  // Direction the light travels (world space).
+  Vector3 lightDirection = Vector3(0.35f, -1.0f, 0.55f).normalized();
+
+ private:
+  struct View {
+    Vector3 pos;
+    Quaternion inv;
+    float tanHalfY = 1.0f, tanHalfX = 1.0f, nearZ = 0.3f, farZ = 1000.0f;
+    bool ortho = false;
+    float orthoHalfY = 5.0f, orthoHalfX = 5.0f;
+    float vx = 0, vy = 0, vw = 1, vh = 1;  // viewport in output pixels, top-left origin
+    Vector3 light, up;                     // in camera space, towards the light / the sky
+    // Camera space → output pixels.
+    SDL_FPoint Project(Vector3 c) const;
+  };
+  struct Batch {
+    int queue = 2000;
+    int order = 0;
+    float depth = 0.0f;
+    std::size_t first = 0, count = 0;  // in scratch_
+  };
+  struct Overlay {
+    float depth;
+    int kind;  // 0: label, 1: bar
+    const void* what;
+    Vector3 cam;  // camera-space position
+  };
+
+  void DrawCamera(const RenderFrame& frame, const Camera& camera, FontCache& fonts, int w, int h);
+  void AddMesh(const View& view, const Renderer& r, const Mesh& mesh, Color base, bool lit);
+  void EmitTriangle(const View& view, const Vector3* c, SDL_Color color);
+  void DrawLabel(const View& view, const TextMesh& label, Vector3 cam, FontCache& fonts);
+  void DrawBar(const View& view, const Renderer& r, Vector3 cam);
+
+  SDL_Renderer* renderer_;
+  std::vector<SDL_Vertex> scratch_;
+  std::vector<SDL_Vertex> out_;
+  std::vector<Batch> batches_;
+  std::vector<std::pair<float, std::size_t>> triOrder_;
+  std::vector<Overlay> overlays_;
+  int triangles_ = 0;
+};
+
+}  // namespace tl::sdl2

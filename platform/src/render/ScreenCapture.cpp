@@ -1,0 +1,96 @@
+#include "platform/ScreenCapture.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+
+#include "platform/Debug.h"
+#include "platform/FileIO.h"
+
+namespace tl {
+namespace {
+
+ScreenCapture::Source& CurrentSource() {
+  static ScreenCapture::Source source;
+  return source;
+}
+
+}  // namespace
+
+std::uint32_t ScreenPixels::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height)
+    throw std::out_of_range("pixel outside the image");
+  const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         p[3];
+}
+
+void ScreenCapture::SetSource(Source source) {
+  CurrentSource() = std::move(source);
+}
+bool ScreenCapture::HasSource() {
+  return static_cast<bool>(CurrentSource());
+}
+
+std::optional<ScreenPixels> ScreenCapture::CapturePixels() {
+  if (!CurrentSource()) return std::nullopt;
+  return CurrentSource()();
+}
+
+bool ScreenCapture::CaptureScreenshot(const std::string& path) {
+  std::optional<ScreenPixels> pixels = CapturePixels();
+  if (!pixels) {
+    Debug::LogError("Screen capture: nothing to capture without a window (" + path + ")");
+    return false;
+  }
+  try {
+    std::vector<std::uint8_t> png = EncodePng(*pixels);
+    FileIO::WriteAllBytes(path, png);
+    return true;
+  } catch (const std::exception& e) {
+    Debug::LogError(std::string("Screen capture: ") + e.what());
+    return false;
+  }
+}
+
+std::vector<std::uint8_t> ScreenCapture::EncodePng(const ScreenPixels& pixels) {
+  if (pixels.width <= 0 || pixels.height <= 0 ||
+      pixels.rgba.size() != static_cast<std::size_t>(pixels.width) * pixels.height * 4)
+    throw std::invalid_argument("PNG encoding: the pixel buffer does not match its size");
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(pixels.width);
+  image.height = static_cast<png_uint_32>(pixels.height);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.rgba.data(), 0, nullptr))
+    throw std::runtime_error(std::string("PNG encoding failed: ") + image.message);
+  std::vector<std::uint8_t> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.rgba.data(), 0, nullptr))
+    throw std::runtime_error(std::string("PNG encoding failed: ") + image.message);
+  out.resize(size);
+  return out;
+}
+
+std::optional<ScreenPixels> ScreenCapture::DecodePng(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.empty()) return std::nullopt;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  ScreenPixels p;
+  p.width = static_cast<int>(image.width);
+  p.height = static_cast<int>(image.height);
+  p.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, p.rgba.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  return p;
+}
+
+}  // namespace tl

@@ -1,0 +1,352 @@
+// The window backend on SDL's offscreen driver: a synthetic scene is drawn, captured through the
+// engine's screen capture and checked where it matters.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "TempDataDir.h"
+#include "platform/Application.h"
+#include "platform/Camera.h"
+#include "platform/Debug.h"
+#include "platform/Engine.h"
+#include "platform/FileIO.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Material.h"
+#include "platform/MeshFilter.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Screen.h"
+#include "platform/ScreenCapture.h"
+#include "platform/Sdl2Backend.h"
+#include "platform/Shader.h"
+#include "platform/TextMesh.h"
+#include "platform/UI.h"
+
+namespace tl {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb PixelAt(const ScreenPixels& p, float screenX, float screenY) {
+  // Screen points have y up; captured rows go from the top.
+  int x = static_cast<int>(screenX), y = p.height - 1 - static_cast<int>(screenY);
+  std::uint32_t v = p.At(x, y);
+  return {static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 255),
+          static_cast<int>((v >> 8) & 255)};
+}
+
+// Pixels in a screen rectangle whose colour is close to `c`.
+int CountNear(const ScreenPixels& p, Rect area, Rgb c, int tolerance = 40) {
+  int n = 0;
+  for (int y = static_cast<int>(area.yMin()); y < static_cast<int>(area.yMax()); ++y)
+    for (int x = static_cast<int>(area.xMin()); x < static_cast<int>(area.xMax()); ++x) {
+      if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
+      Rgb q = PixelAt(p, static_cast<float>(x), static_cast<float>(y));
+      if (std::abs(q.r - c.r) + std::abs(q.g - c.g) + std::abs(q.b - c.b) <= tolerance) ++n;
+    }
+  return n;
+}
+
+class Sdl2RenderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+
+  void SetUp() override {
+    Engine::Reset();
+    Sdl2Options o;
+    o.hidden = true;
+    o.fitToDisplay = false;
+    backend = std::make_unique<Sdl2Backend>(o);
+    backend->Open();
+  }
+  void TearDown() override {
+    backend.reset();
+    Engine::Reset();
+  }
+
+  Ref<Camera> MakeCamera() {
+    Ref<GameObject> go = GameObject::Create("Main Camera");
+    go->set_tag("MainCamera");
+    Ref<Camera> cam = go->AddComponent<Camera>();
+    cam->backgroundColor = Color(0.0f, 0.0f, 0.3f);
+    go->transform()->set_position(Vector3(0.0f, 9.0f, -5.0f));
+    go->transform()->LookAt(Vector3(0.0f, 0.0f, 3.0f));
+    return cam;
+  }
+
+  Ref<MeshRenderer> MakeSolid(const std::string& name, std::shared_ptr<Mesh> mesh, Color color,
+                              Vector3 pos, Vector3 scale, const char* shader = nullptr) {
+    Ref<GameObject> go = GameObject::Create(name);
+    go->transform()->set_position(pos);
+    go->transform()->set_localScale(scale);
+    go->AddComponent<MeshFilter>()->sharedMesh = std::move(mesh);
+    Ref<MeshRenderer> r = go->AddComponent<MeshRenderer>();
+    auto mat = Material::Create(name, shader ? Shader::Find(shader) : nullptr);
+    mat->SetColor(color);
+    r->set_sharedMaterial(mat);
+    return r;
+  }
+
+  ScreenPixels Frame() {
+    backend->StepFixed(1.0 / 60.0);
+    std::optional<ScreenPixels> p = ScreenCapture::CapturePixels();
+    EXPECT_TRUE(p.has_value());
+    return p ? *p : ScreenPixels{};
+  }
+
+  LogCapture logs;
+  std::unique_ptr<Sdl2Backend> backend;
+};
+
+TEST_F(Sdl2RenderTest, WindowAnswersTheScreenQueriesAtPortraitSize) {
+  EXPECT_EQ(Screen::width(), 540);
+  EXPECT_EQ(Screen::height(), 960);
+  EXPECT_EQ(Screen::safeArea(), Rect(0, 0, 540, 960));
+  ScreenPixels p = Frame();
+  EXPECT_EQ(p.width, 540);
+  EXPECT_EQ(p.height, 960);
+}
+
+TEST_F(Sdl2RenderTest, SolidsStandWhereTheCameraProjectsThemAndTheGroundFillsTheView) {
+  Ref<Camera> cam = MakeCamera();
+  // The ground reaches behind the camera: it must be clipped, not dropped.
+  Ref<MeshRenderer> ground = MakeSolid("Ground", Mesh::Plane(), Color(0.5f, 0.5f, 0.5f),
+                                       Vector3(0, 0, 0), Vector3(4, 1, 1.6f), "Unlit/Color");
+  ground->sharedMaterial()->renderQueue = 1000;
+  Vector3 redAt(-2.0f, 0.5f, 1.0f), greenAt(2.0f, 0.5f, 4.0f);
+  MakeSolid("Red", Mesh::Cube(), Color(1, 0, 0), redAt, Vector3(1, 1, 1), "Unlit/Color");
+  MakeSolid("Green", Mesh::Sphere(), Color(0, 1, 0), greenAt, Vector3(1, 1, 1), "Unlit/Color");
+  ScreenPixels p = Frame();
+
+  Vector3 red = cam->WorldToScreenPoint(redAt), green = cam->WorldToScreenPoint(greenAt);
+  Rgb r = PixelAt(p, red.x, red.y), g = PixelAt(p, green.x, green.y);
+  EXPECT_GT(r.r, 200);
+  EXPECT_LT(r.g + r.b, 60);
+  EXPECT_GT(g.g, 200);
+  EXPECT_LT(g.r + g.b, 60);
+  // Red is left of centre and nearer (lower on screen) than green.
+  EXPECT_LT(red.x, 270.0f);
+  EXPECT_GT(green.x, 270.0f);
+  // The bottom row shows the ground (it starts behind the camera).
+  Rgb bottom = PixelAt(p, 270.0f, 2.0f);
+  EXPECT_NEAR(bottom.r, 128, 3);
+  EXPECT_NEAR(bottom.b, 128, 3);
+  // Away from all objects and the ground: the camera's background.
+  Rgb sky = PixelAt(p, 270.0f, 955.0f);
+  EXPECT_EQ(sky.b, 77);
+}
+
+TEST_F(Sdl2RenderTest, NearerSolidCoversFartherOneAndLightShadesTheFaces) {
+  Ref<Camera> cam = MakeCamera();
+  Vector3 far(0, 0.5f, 6.0f), nearP(0, 0.5f, 3.0f);
+  // Created nearest first: the painter's order must come from depth, not creation.
+  MakeSolid("Near", Mesh::Cube(), Color(1, 1, 1), nearP, Vector3(1.5f, 1.5f, 1.5f));
+  MakeSolid("Far", Mesh::Cube(), Color(0, 0, 1), far, Vector3(6, 6, 1), "Unlit/Color");
+  ScreenPixels p = Frame();
+  Vector3 s = cam->WorldToScreenPoint(nearP + Vector3(0, 0.75f, 0));  // top face of the white cube
+  Rgb top = PixelAt(p, s.x, s.y);
+  EXPECT_GT(top.r, 120);
+  EXPECT_EQ(top.r, top.b);  // lit white, not the blue behind
+  Vector3 f = cam->WorldToScreenPoint(nearP + Vector3(0, 0, -0.76f));  // front face
+  Rgb front = PixelAt(p, f.x, f.y - 4.0f);
+  EXPECT_NE(front.r, top.r);  // faces turned differently to the light differ
+}
+
+TEST_F(Sdl2RenderTest, ChangingTierColourAndSizeChangesTheDrawnSolid) {
+  Ref<Camera> cam = MakeCamera();
+  Vector3 at(0, 0.5f, 2.0f);
+  Ref<MeshRenderer> unit = MakeSolid("Unit", Mesh::Capsule(12, 3), Color(0.2f, 0.6f, 1.0f), at,
+                                     Vector3(0.4f, 0.4f, 0.4f), "Unlit/Color");
+  Vector3 c = cam->WorldToScreenPoint(at);
+  Rect around(c.x - 80, c.y - 80, 160, 160);
+  ScreenPixels before = Frame();
+  int small = CountNear(before, around, {51, 153, 255});
+  EXPECT_GT(small, 50);
+  // The next tier: another colour, a larger body.
+  unit->sharedMaterial()->SetColor(Color(1.0f, 0.6f, 0.1f));
+  unit->transform()->set_localScale(Vector3(0.6f, 0.6f, 0.6f));
+  ScreenPixels after = Frame();
+  EXPECT_EQ(CountNear(after, around, {51, 153, 255}), 0);
+  EXPECT_GT(CountNear(after, around, {255, 153, 26}), small * 3 / 2);
+}
+
+TEST_F(Sdl2RenderTest, LabelsAndGaugesFaceTheScreenAboveTheirObjects) {
+  Ref<Camera> cam = MakeCamera();
+  Ref<GameObject> label = GameObject::Create("Label");
+  label->transform()->set_position(Vector3(0, 1.5f, 2.0f));
+  Ref<TextMesh> t = label->AddComponent<TextMesh>();
+  t->text = "Lv.8";
+  t->anchor = TextAnchor::MiddleCenter;
+  t->characterSize = 0.1f;
+  t->fontSize = 48;
+  t->color = Color(1, 1, 0);
+  Ref<MeshRenderer> bar = MakeSolid("Gauge", nullptr, Color(0, 1, 0), Vector3(0, 0.5f, 2.0f),
+                                    Vector3(1.0f, 0.15f, 1.0f), "Sprites/Gauge");
+  bar->sharedMaterial()->SetFloat("_Value1", 0.25f);
+  ScreenPixels p = Frame();
+  Vector3 l = cam->WorldToScreenPoint(label->transform()->position());
+  EXPECT_GT(CountNear(p, Rect(l.x - 40, l.y - 15, 80, 30), {255, 255, 0}, 60), 60);
+  Vector3 g = cam->WorldToScreenPoint(Vector3(0, 0.5f, 2.0f));
+  Vector3 gRight = cam->WorldToScreenPoint(Vector3(0.5f, 0.5f, 2.0f));
+  float half = gRight.x - g.x;
+  Rgb filled = PixelAt(p, g.x - half * 0.8f, g.y);
+  Rgb empty = PixelAt(p, g.x + half * 0.5f, g.y);
+  EXPECT_GT(filled.g, 200);
+  EXPECT_LT(empty.g, 60);
+}
+
+TEST_F(Sdl2RenderTest, UiPanelsButtonsAndTextAreDrawnOverTheWorld) {
+  MakeCamera();
+  Ref<Canvas> canvas = UI::CreateCanvas("Canvas", Vector2(1080, 1920));
+  Ref<Image> panel = UI::Create<Image>("Panel", canvas->transform());
+  Ref<RectTransform> rt = panel->rectTransform();
+  rt->anchorMin = {0, 0};
+  rt->anchorMax = {1, 0.3f};
+  rt->sizeDelta = {0, 0};
+  panel->color = Color(0.1f, 0.7f, 0.2f);
+  Ref<Button> buy = UI::CreateButton("Buy", panel->transform(), "Buy 15");
+  buy->GetComponent<Image>()->color = Color(1.0f, 0.8f, 0.0f);
+  buy->GetComponent<RectTransform>()->sizeDelta = {400, 200};
+  ScreenPixels p = Frame();
+  // Panel colour at its left edge, button colour around its label, label pixels inside it.
+  EXPECT_GT(CountNear(p, Rect(10, 20, 40, 40), {26, 179, 51}), 1500);
+  Rect button = buy->GetComponent<RectTransform>()->screenRect();
+  EXPECT_NEAR(button.center().x, 270.0f, 1.0f);
+  Rgb inside = PixelAt(p, button.x + 12, button.center().y);
+  EXPECT_GT(inside.r, 230);
+  EXPECT_GT(inside.g, 180);
+  Rgb textColour{0, 0, 0};
+  Ref<Text> label = buy->GetComponentInChildren<Text>();
+  ASSERT_TRUE(label);
+  Color lc = label->drawColor();
+  textColour = {static_cast<int>(lc.r * 255), static_cast<int>(lc.g * 255),
+                static_cast<int>(lc.b * 255)};
+  Rect middle(button.center().x - 60, button.center().y - 20, 120, 40);
+  EXPECT_GT(CountNear(p, middle, textColour, 60), 40);
+}
+
+TEST_F(Sdl2RenderTest, JapaneseTextFallsBackToTheJapaneseFont) {
+  MakeCamera();
+  Ref<Canvas> canvas = UI::CreateCanvas("Canvas", Vector2(1080, 1920));
+  Ref<Text> t = UI::Create<Text>("Title", canvas->transform());
+  t->text = "ステージ";
+  t->fontSize = 80;
+  t->alignment = TextAnchor::MiddleCenter;
+  t->color = Color(1, 1, 1);
+  t->rectTransform()->sizeDelta = {800, 200};
+  ScreenPixels p = Frame();
+  // Without the fallback the glyphs would be empty boxes: check for many white pixels.
+  EXPECT_GT(CountNear(p, Rect(120, 430, 300, 100), {255, 255, 255}, 30), 400);
+}
+
+TEST_F(Sdl2RenderTest, MouseEventsOfTheWindowReachTheEngineAsThePointer) {
+  MakeCamera();
+  backend->PushMouse(Vector2(100, 200), true);
+  backend->StepFixed(1.0 / 60.0);
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  EXPECT_FLOAT_EQ(Input::mousePosition().x, 100.0f);
+  EXPECT_FLOAT_EQ(Input::mousePosition().y, 200.0f);
+  backend->PushMouse(Vector2(150, 260), true);
+  backend->StepFixed(1.0 / 60.0);
+  EXPECT_TRUE(Input::GetMouseButton(0));
+  EXPECT_FLOAT_EQ(Input::mousePosition().y, 260.0f);
+  backend->PushMouse(Vector2(150, 260), false);
+  backend->StepFixed(1.0 / 60.0);
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+  backend->PushKey(KeyCode::Escape, true);
+  backend->StepFixed(1.0 / 60.0);
+  EXPECT_TRUE(Input::GetKeyDown(Input::backKey));
+  backend->PushKey(KeyCode::Escape, false);
+  backend->StepFixed(1.0 / 60.0);
+  EXPECT_FALSE(Input::GetKey(Input::backKey));
+}
+
+TEST_F(Sdl2RenderTest, ScreenshotIsAPngOfTheDrawnFrame) {
+  test::TempDataDir dir;
+  MakeCamera();
+  MakeSolid("Red", Mesh::Cube(), Color(1, 0, 0), Vector3(0, 0.5f, 2), Vector3(2, 2, 2),
+            "Unlit/Color");
+  ScreenPixels drawn = Frame();
+  std::string path = backend->SaveScreenshot();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.rfind(dir.Path() + "/Screenshot-", 0), 0u) << path;
+  std::optional<ScreenPixels> read = ScreenCapture::DecodePng(FileIO::ReadAllBytes(path));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->width, 540);
+  EXPECT_EQ(read->height, 960);
+  EXPECT_EQ(read->rgba, drawn.rgba);
+  // A path that cannot be written is reported, not passed off as saved.
+  EXPECT_FALSE(ScreenCapture::CaptureScreenshot(dir.Path() + "/no/such/dir/x.png"));
+  EXPECT_GE(logs.Count(LogLevel::Error), 1u);
+}
+
+TEST_F(Sdl2RenderTest, ResizingTheWindowResizesTheScreen) {
+  backend.reset();
+  Sdl2Options o;
+  o.hidden = true;
+  o.fitToDisplay = false;
+  o.width = 360;
+  o.height = 640;
+  backend = std::make_unique<Sdl2Backend>(o);
+  backend->Open();
+  EXPECT_EQ(Screen::width(), 360);
+  EXPECT_EQ(Screen::height(), 640);
+  EXPECT_EQ(Frame().width, 360);
+}
+
+TEST(Sdl2AudioTest, PlaysAClipFileOnTheDummyDevice) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  test::TempDataDir dir;
+  // One second of a 440 Hz tone, 16-bit mono WAV.
+  const int rate = 22050, n = rate;
+  std::string wav;
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 255);
+  };
+  auto u16 = [&](std::uint16_t v) {
+    wav += static_cast<char>(v & 255);
+    wav += static_cast<char>(v >> 8);
+  };
+  wav += "RIFF";
+  u32(36 + n * 2);
+  wav += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  wav += "data";
+  u32(n * 2);
+  for (int i = 0; i < n; ++i)
+    u16(static_cast<std::uint16_t>(
+        static_cast<std::int16_t>(8000 * std::sin(i * 2 * 3.14159 * 440 / rate))));
+  dir.Write("tone.wav", wav);
+  LogCapture logs;
+  Sdl2Audio audio;
+  ASSERT_TRUE(audio.Open());
+  int ch = audio.Play(dir.File("tone.wav"), 0.5f);
+  ASSERT_GE(ch, 0);
+  EXPECT_TRUE(audio.IsPlaying(ch));
+  audio.Pause(ch);
+  EXPECT_FALSE(audio.IsPlaying(ch));
+  audio.Resume(ch);
+  EXPECT_TRUE(audio.IsPlaying(ch));
+  audio.Stop(ch);
+  EXPECT_FALSE(audio.IsPlaying(ch));
+  EXPECT_EQ(audio.loadedClipCount(), 1);
+  // A missing clip is a warning and no channel.
+  EXPECT_EQ(audio.Play(dir.File("missing.wav")), -1);
+  EXPECT_EQ(logs.Count(LogLevel::Warning), 1u);
+}
+
+}  // namespace
+}  // namespace tl

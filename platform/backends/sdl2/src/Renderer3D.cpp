@@ -140,7 +140,11 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     Batch b;
     b.queue = mat ? mat->renderQueue : 2000;
     b.order = r->sortingOrder;
-    b.depth = camPos.z;
+    Bounds box = r->bounds();
+    Vector3 size = box.size();
+    b.flat = size.y <= 0.05f && size.y <= 0.1f * std::max(size.x, size.z);
+    b.height = box.center.y;
+    b.depth = (v.inv * (box.center - v.pos)).z;
     b.first = scratch_.size();
     AddMesh(v, *r, *filter->sharedMesh, base, !(shader && *shader == kUnlit));
     b.count = scratch_.size() - b.first;
@@ -150,6 +154,8 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   std::stable_sort(batches_.begin(), batches_.end(), [](const Batch& a, const Batch& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.order != b.order) return a.order < b.order;
+    if (a.flat != b.flat) return a.flat;
+    if (a.flat && a.height != b.height) return a.height < b.height;
     return a.depth > b.depth;
   });
   out_.clear();

@@ -1,7 +1,8 @@
 #pragma once
 // Draws the world through the cameras of a render frame with SDL's geometry call: the meshes of
 // mesh renderers as flat-shaded triangles (Lambert light from above, back faces culled, clipped at
-// the near plane), ordered by material queue and then back to front; then the world-space labels
+// the near plane), ordered by material queue, then flat things on the ground (floors, mats,
+// shadows: lowest first) before upright solids, each back to front; then the world-space labels
 // (TextMesh) and billboard bars facing the screen.
 //
 // Built-in shaders, picked by the material's shader name:
@@ -53,6 +54,8 @@ class Renderer3D {
   struct Batch {
     int queue = 2000;
     int order = 0;
+    bool flat = false;    // lies on the ground: drawn before upright solids, lowest first
+    float height = 0.0f;  // world y of a flat batch
     float depth = 0.0f;
     std::size_t first = 0, count = 0;  // in scratch_
   };

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
 #include <thread>
@@ -265,8 +266,12 @@ void Sdl2Backend::Open() {
   int w = m.options.width, h = m.options.height;
   if (w < 1 || h < 1) throw std::invalid_argument("window size must be at least 1 x 1");
   SDL_Rect usable;
-  if (m.options.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
-      usable.h > 0) {
+  // Off-screen drivers have no real display to fit.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool offscreen =
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (m.options.fitToDisplay && !offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+      usable.w > 0 && usable.h > 0) {
     double k = std::min({1.0, 0.95 * usable.w / w, 0.92 * usable.h / h});
     w = std::max(1, static_cast<int>(w * k));
     h = std::max(1, static_cast<int>(h * k));

@@ -1,0 +1,349 @@
+#include "WindowDriver.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "actors/ActorManager.h"
+#include "actors/Player.h"
+#include "flow/ResultPanel.h"
+#include "flow/StageManager.h"
+#include "flow/StartPanel.h"
+#include "platform/Application.h"
+#include "platform/Camera.h"
+#include "platform/DataPath.h"
+#include "platform/Random.h"
+#include "platform/SceneManager.h"
+#include "platform/ScreenCapture.h"
+#include "platform/Time.h"
+#include "platform/UITestInput.h"
+#include "scene/DontDestroyObject.h"
+#include "scene/MainScene.h"
+
+namespace tl {
+namespace {
+
+constexpr int kDragFrames = 12;
+
+const char* kUsage =
+    "usage: tierlane [--window] [--data-dir DIR] [--scene FILE] [--mode warrior|gunner] [--seed "
+    "N]\n"
+    "                [--size WxH] [--fps N] [--replay FILE] [--shots DIR]\n"
+    "       tierlane --headless ...   (the scripted driver without a window)";
+
+bool ParseInt(const std::string& s, long long& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool ParseNumber(const std::string& s, double& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+Json Ok() {
+  return Json{{"ok", true}};
+}
+Json Fail(const std::string& e) {
+  return Json{{"ok", false}, {"error", e}};
+}
+
+}  // namespace
+
+WindowOptions WindowOptions::Parse(const std::vector<std::string>& args) {
+  WindowOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+      return args[++i];
+    };
+    long long n = 0;
+    if (a == "--window") {
+    } else if (a == "--data-dir") {
+      o.dataDir = value();
+      if (o.dataDir.empty()) throw std::invalid_argument("--data-dir needs a directory");
+    } else if (a == "--scene") {
+      o.sceneFile = value();
+    } else if (a == "--mode") {
+      const std::string& m = value();
+      if (m == "warrior")
+        o.mode = GameMode::Warrior;
+      else if (m == "gunner")
+        o.mode = GameMode::Gunner;
+      else
+        throw std::invalid_argument("--mode must be warrior or gunner, not " + m);
+    } else if (a == "--seed") {
+      const std::string& v = value();
+      if (!ParseInt(v, n) || n < INT32_MIN || n > INT32_MAX)
+        throw std::invalid_argument("--seed needs a 32-bit integer, not " + v);
+      o.seed = static_cast<int>(n);
+    } else if (a == "--fps") {
+      const std::string& v = value();
+      if (!ParseInt(v, n) || n < 1 || n > 1000)
+        throw std::invalid_argument("--fps needs a whole number from 1 to 1000, not " + v);
+      o.fps = static_cast<int>(n);
+    } else if (a == "--size") {
+      const std::string& v = value();
+      auto x = v.find('x');
+      long long w = 0, h = 0;
+      if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) ||
+          w < 90 || h < 160 || w > 8192 || h > 8192)
+        throw std::invalid_argument("--size needs WIDTHxHEIGHT from 90x160 to 8192x8192, not " + v);
+      o.width = static_cast<int>(w);
+      o.height = static_cast<int>(h);
+    } else if (a == "--replay") {
+      o.replay = value();
+    } else if (a == "--shots") {
+      o.shotsDir = value();
+    } else {
+      throw std::invalid_argument("unknown option " + a);
+    }
+  }
+  return o;
+}
+
+bool WindowDriver::Wants(int argc, char** argv) {
+  bool headless = false, window = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--headless") == 0) headless = true;
+    if (std::strcmp(argv[i], "--window") == 0 || std::strcmp(argv[i], "--replay") == 0)
+      window = true;
+  }
+  if (headless) return false;
+  return window || Sdl2Backend::DisplayAvailable();
+}
+
+namespace {
+Sdl2Options BackendOptions(const WindowOptions& o) {
+  Sdl2Options s;
+  s.width = o.width;
+  s.height = o.height;
+  return s;
+}
+}  // namespace
+
+WindowDriver::WindowDriver(WindowOptions options)
+    : options_(std::move(options)), backend_(BackendOptions(options_)) {}
+
+void WindowDriver::Start() {
+  if (!options_.dataDir.empty()) DataPath::SetOverride(options_.dataDir);
+  if (options_.seed) Random::InitState(*options_.seed);
+  std::string file = options_.sceneFile.empty() ? MainScene::DefaultDataFile() : options_.sceneFile;
+  MainSceneOptions scene;
+  scene.data = MainScene::LoadData(file);
+  scene.modeOverride = options_.mode;
+  backend_.Open();
+  DontDestroyObject::Create();
+  MainScene::Register(std::move(scene));
+  SceneManager::LoadScene(MainScene::kName);
+  if (const auto& error = MainScene::LastBuildError()) throw *error;
+  Frames(1);
+}
+
+void WindowDriver::Frames(int n) {
+  for (int i = 0; i < n && !Application::isQuitting(); ++i) backend_.StepFixed(1.0 / options_.fps);
+}
+
+std::string WindowDriver::PhaseName() const {
+  if (!StageManager::ExistsInstance()) return "preparing";
+  return StagePhaseName(StageManager::Instance()->Phase());
+}
+
+Json WindowDriver::State() const {
+  if (!StageManager::ExistsInstance() || !ActorManager::ExistsInstance())
+    return Fail("no stage is loaded");
+  auto stage = StageManager::Instance();
+  Json s = Json::object();
+  s["stage"] = stage->stageNum;
+  s["coins"] = stage->coinNum;
+  s["price"] = stage->GetPlayerCost();
+  s["phase"] = PhaseName();
+  s["panels"] =
+      Json{{"start", stage->startPanel && stage->startPanel->gameObject()->activeSelf()},
+           {"result", stage->resultPanel && stage->resultPanel->gameObject()->activeSelf()}};
+  Json grid = Json::array();
+  for (const auto& p : ActorManager::Instance()->playerLists)
+    if (p) grid.push_back(Json{{"cell", p->posIndex}, {"tier", p->tier}});
+  s["grid"] = grid;
+  const Sdl2FrameTimes& t = backend_.lastFrame();
+  s["frame"] = Json{{"logicMs", std::round(t.logicMs * 100) / 100},
+                    {"drawMs", std::round(t.drawMs * 100) / 100}};
+  return s;
+}
+
+void WindowDriver::Gesture(Vector2 from, Vector2 to) {
+  backend_.PushMouse(from, true);
+  Frames(1);
+  if ((to - from).sqrMagnitude() > 0.0f) {
+    for (int i = 1; i <= kDragFrames; ++i) {
+      backend_.PushMouse(Vector2::Lerp(from, to, static_cast<float>(i) / kDragFrames), true);
+      Frames(1);
+    }
+  }
+  backend_.PushMouse(to, false);
+  Frames(1);
+}
+
+Json WindowDriver::Press(const std::string& which) {
+  if (!StageManager::ExistsInstance()) return Fail("no stage is loaded");
+  auto stage = StageManager::Instance();
+  Ref<Button> b;
+  if (which == "buy" && stage->startPanel) b = stage->startPanel->button_buy;
+  if (which == "start" && stage->startPanel) b = stage->startPanel->button_start;
+  if (which == "next" && stage->resultPanel) b = stage->resultPanel->button_next;
+  if (!b || !UITestInput::IsClickable(b)) return Json{{"ok", false}};
+  int purchases = stage->purchaseNum;
+  const void* id = stage.BlockId();
+  Vector2 c = UITestInput::ScreenPoint(b);
+  Gesture(c, c);
+  if (which == "buy")
+    return Json{{"ok", StageManager::ExistsInstance() &&
+                           StageManager::Instance()->purchaseNum > purchases}};
+  if (which == "start") return Json{{"ok", PhaseName() != "preparing"}};
+  Frames(1);
+  return Json{{"ok", StageManager::ExistsInstance() && StageManager::Instance().BlockId() != id}};
+}
+
+Json WindowDriver::Drag(const std::vector<std::string>& args, bool tapOnly) {
+  if (!ActorManager::ExistsInstance()) return Fail("no stage is loaded");
+  if (args.size() != (tapOnly ? 2u : 3u))
+    return Fail(tapOnly ? "tap needs CELL" : "drag needs FROM TO");
+  long long from = 0, to = 0;
+  int cells = StageManager::PlayerPosIndexCount();
+  if (!ParseInt(args[1], from) || from < 0 || from >= cells) return Fail("bad cell " + args[1]);
+  if (!tapOnly && (!ParseInt(args[2], to) || to < 0 || to >= cells))
+    return Fail("bad cell " + args[2]);
+  auto actors = ActorManager::Instance();
+  Ref<Player> p = actors->GetPlayerInPosIndex(static_cast<int>(from));
+  if (!p) return Fail("no fighter in cell " + args[1]);
+  Ref<Camera> cam = Camera::main();
+  if (!cam) return Fail("no main camera");
+  Vector3 a = cam->WorldToScreenPoint(p->_collider ? p->_collider->bounds().center
+                                                   : p->transform()->position());
+  Vector3 b =
+      tapOnly ? a : cam->WorldToScreenPoint(actors->GetPlayerPosByPosIndex(static_cast<int>(to)));
+  if (a.z <= 0.0f || b.z <= 0.0f) return Fail("not in view");
+  Gesture(Vector2(a.x, a.y), Vector2(b.x, b.y));
+  return Ok();
+}
+
+Json WindowDriver::Until(const std::vector<std::string>& args) {
+  if (args.size() != 2 && args.size() != 3) return Fail("until needs PHASE [MAXSECONDS]");
+  double limit = 120.0;
+  if (args.size() == 3 && (!ParseNumber(args[2], limit) || limit < 0 || limit > 1e5))
+    return Fail("MAXSECONDS is not a number from 0 to 100000");
+  auto frames = static_cast<int>(std::ceil(limit * options_.fps));
+  for (int i = 0; i <= frames; ++i) {
+    if (PhaseName() == args[1]) return Json{{"ok", true}, {"time", Time::time()}};
+    if (i < frames) Frames(1);
+  }
+  return Fail("timeout");
+}
+
+Json WindowDriver::Shot(const std::vector<std::string>& args) {
+  if (args.size() != 2) return Fail("shot needs NAME");
+  const std::string& name = args[1];
+  if (name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+    return Fail("shot NAME must be a plain file name");
+  std::string dir = options_.shotsDir.empty() ? DataPath::PersistentDataPath() : options_.shotsDir;
+  std::string path = dir + "/" + name + ".png";
+  if (!ScreenCapture::CaptureScreenshot(path)) return Fail("cannot write " + path);
+  return Json{{"ok", true}, {"path", path}};
+}
+
+std::optional<std::string> WindowDriver::Execute(std::string_view line) {
+  std::vector<std::string> args;
+  {
+    std::istringstream ss{std::string(line)};
+    for (std::string w; ss >> w;) args.push_back(w);
+  }
+  if (args.empty() || args[0][0] == '#') return std::nullopt;
+  const std::string& cmd = args[0];
+  Json answer;
+  try {
+    long long n = 0;
+    double x = 0;
+    if (cmd == "state")
+      answer = State();
+    else if (cmd == "buy" || cmd == "start" || cmd == "next")
+      answer = Press(cmd);
+    else if (cmd == "drag")
+      answer = Drag(args, false);
+    else if (cmd == "tap")
+      answer = Drag(args, true);
+    else if (cmd == "until")
+      answer = Until(args);
+    else if (cmd == "shot")
+      answer = Shot(args);
+    else if (cmd == "frames" && args.size() == 2 && ParseInt(args[1], n) && n >= 0 &&
+             n <= 10000000) {
+      Frames(static_cast<int>(n));
+      answer = Ok();
+    } else if (cmd == "seconds" && args.size() == 2 && ParseNumber(args[1], x) && x >= 0 &&
+               x <= 1e5) {
+      Frames(static_cast<int>(std::ceil(x * options_.fps - 1e-9)));
+      answer = Ok();
+    } else if (cmd == "timescale" && args.size() == 2 && ParseNumber(args[1], x) && x >= 0 &&
+               x <= 100) {
+      Time::SetTimeScale(static_cast<float>(x));
+      answer = Ok();
+    } else if (cmd == "quit") {
+      quit_ = true;
+      answer = Ok();
+    } else {
+      answer = Fail("unknown or malformed command: " + std::string(line));
+    }
+  } catch (const std::exception& e) {
+    answer = Fail(e.what());
+  }
+  return answer.dump();
+}
+
+void WindowDriver::Play() {
+  while (!Application::isQuitting()) backend_.Step();
+}
+
+int WindowDriver::Main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  WindowOptions options;
+  try {
+    options = WindowOptions::Parse(args);
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "tierlane: " << e.what() << "\n" << kUsage << "\n";
+    return 2;
+  }
+  std::ifstream script;
+  if (!options.replay.empty()) {
+    script.open(options.replay);
+    if (!script) {
+      std::cerr << "tierlane: cannot read the replay script " << options.replay << "\n";
+      return 2;
+    }
+  }
+  WindowDriver driver(options);
+  try {
+    driver.Start();
+  } catch (const SceneDataError& e) {
+    std::cerr << "tierlane: scene data error: " << e.what() << "\n";
+    return 3;
+  } catch (const std::exception& e) {
+    std::cerr << "tierlane: " << e.what() << "\n";
+    return 1;
+  }
+  if (script.is_open()) {
+    std::string line;
+    while (!driver.quitRequested() && !Application::isQuitting() && std::getline(script, line))
+      if (auto answer = driver.Execute(line)) std::cout << *answer << '\n' << std::flush;
+    if (driver.quitRequested()) return 0;
+  }
+  driver.Play();
+  return 0;
+}
+
+}  // namespace tl

@@ -1,0 +1,66 @@
+#pragma once
+// The game in a window: the stage scene driven by the SDL2 backend, played with the mouse.
+// With --replay FILE it first plays a driver script through the window's own input path (mouse
+// events pushed to the window), stepping fixed frames, and saves screenshots where the script
+// says "shot NAME"; after the script the window stays open for the player unless it quit.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flow/GameMode.h"
+#include "platform/JsonUtility.h"
+#include "platform/Sdl2Backend.h"
+#include "platform/Vector2.h"
+
+namespace tl {
+
+class Button;
+
+struct WindowOptions {
+  std::string dataDir;
+  std::string sceneFile;
+  std::optional<GameMode> mode;
+  std::optional<int> seed;
+  int fps = 60;  // frame length of scripted frames
+  int width = 540, height = 960;
+  std::string replay;    // driver script to play first ("" none)
+  std::string shotsDir;  // where "shot NAME" writes NAME.png ("" the data directory)
+
+  // Throws std::invalid_argument for a bad option.
+  static WindowOptions Parse(const std::vector<std::string>& args);
+};
+
+class WindowDriver {
+ public:
+  explicit WindowDriver(WindowOptions options);
+
+  void Start();
+  // One script line; the JSON answer, or nothing for a blank or comment line.
+  std::optional<std::string> Execute(std::string_view line);
+  bool quitRequested() const { return quit_; }
+  // The interactive loop until the window closes.
+  void Play();
+  Sdl2Backend& backend() { return backend_; }
+
+  // Whether the command line asks for the window: --window or --replay, or no --headless while a
+  // display is there.
+  static bool Wants(int argc, char** argv);
+  static int Main(int argc, char** argv);
+
+ private:
+  Json State() const;
+  Json Press(const std::string& which);
+  Json Drag(const std::vector<std::string>& args, bool tapOnly);
+  Json Until(const std::vector<std::string>& args);
+  Json Shot(const std::vector<std::string>& args);
+  void Frames(int n);
+  void Gesture(Vector2 from, Vector2 to);
+  std::string PhaseName() const;
+
+  WindowOptions options_;
+  Sdl2Backend backend_;
+  bool quit_ = false;
+};
+
+}  // namespace tl

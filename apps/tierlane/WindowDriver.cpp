@@ -168,8 +168,18 @@ Json WindowDriver::State() const {
       Json{{"start", stage->startPanel && stage->startPanel->gameObject()->activeSelf()},
            {"result", stage->resultPanel && stage->resultPanel->gameObject()->activeSelf()}};
   Json grid = Json::array();
-  for (const auto& p : ActorManager::Instance()->playerLists)
-    if (p) grid.push_back(Json{{"cell", p->posIndex}, {"tier", p->tier}});
+  Ref<Camera> cam = Camera::main();
+  for (const auto& p : ActorManager::Instance()->playerLists) {
+    if (!p) continue;
+    Json f{{"cell", p->posIndex}, {"tier", p->tier}};
+    if (cam) {
+      // Where the fighter's body is on screen (pixels, origin at the bottom-left).
+      Vector3 sp = cam->WorldToScreenPoint(p->_collider ? p->_collider->bounds().center
+                                                        : p->transform()->position());
+      f["screen"] = Json::array({std::round(sp.x), std::round(sp.y)});
+    }
+    grid.push_back(f);
+  }
   s["grid"] = grid;
   const Sdl2FrameTimes& t = backend_.lastFrame();
   s["frame"] = Json{{"logicMs", std::round(t.logicMs * 100) / 100},

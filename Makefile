@@ -17,7 +17,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 play: build
-	@if [ -x $(BUILD)/tierlane ]; then scripts/play $(BUILD)/tierlane; \
+	@if [ -x $(BUILD)/tierlane ]; then scripts/play $(BUILD)/tierlane $(ARGS); \
 	 else echo "The game is not built yet: only the engine and the library exist so far."; fi
 
 asan: bootstrap

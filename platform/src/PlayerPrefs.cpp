@@ -96,7 +96,16 @@ std::optional<T> Get(const std::string& key) {
   return std::nullopt;
 }
 
+// A key or text that is not UTF-8 could never be written: refused here, it would otherwise make
+// every later Save fail.
+void CheckText(const std::string& text, const char* what) {
+  if (!FileIO::IsValidUtf8(text))
+    throw JsonError(std::string("cannot store a preference ") + what + " that is not UTF-8 text");
+}
+
 void Set(const std::string& key, Value v) {
+  CheckText(key, "key");
+  if (auto* text = std::get_if<std::string>(&v)) CheckText(*text, "value");
   auto& s = TheStore();
   std::lock_guard lock(s.mutex);
   EnsureLoaded(s);

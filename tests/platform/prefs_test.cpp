@@ -7,6 +7,7 @@
 #include "platform/DataPath.h"
 #include "platform/Debug.h"
 #include "platform/FileIO.h"
+#include "platform/JsonUtility.h"
 #include "platform/PlayerPrefs.h"
 
 using namespace tl;
@@ -92,6 +93,16 @@ TEST_F(PlayerPrefsTest, FailedSaveKeepsTheOldFileAndTheValuesInMemory) {
   EXPECT_EQ(dir.Files(), std::vector<std::string>{"PlayerPrefs.json"});
   FileIO::SetFaultInjector({});
   EXPECT_EQ(PlayerPrefs::GetString("k"), "new");
+  PlayerPrefs::Save();
+  EXPECT_EQ(dir.Read("PlayerPrefs.json"), "{\"k\":\"new\"}");
+}
+
+TEST_F(PlayerPrefsTest, TextThatIsNotUtf8IsRefusedAndLeavesTheStoreWritable) {
+  PlayerPrefs::SetString("k", "old");
+  EXPECT_THROW(PlayerPrefs::SetString("bad", "\xFF\xFE"), JsonError);
+  EXPECT_THROW(PlayerPrefs::SetInt("key \xC3", 1), JsonError);
+  EXPECT_FALSE(PlayerPrefs::HasKey("bad"));
+  PlayerPrefs::SetString("k", "new");
   PlayerPrefs::Save();
   EXPECT_EQ(dir.Read("PlayerPrefs.json"), "{\"k\":\"new\"}");
 }

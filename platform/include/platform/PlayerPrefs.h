@@ -4,7 +4,8 @@
 // Values live in memory until Save() writes the whole store at once (atomically). The file is
 // read on first use and again whenever the data directory changes. A store file that cannot be
 // read is moved aside ("PlayerPrefs.json.damaged-<time>"), logged, and the store starts empty.
-// Each key holds one value of one kind; a getter of another kind returns its default.
+// Each key holds one value of one kind; a getter of another kind returns its default. A key or
+// text that is not UTF-8, or a non-finite float, is refused with JsonError.
 #include <string>
 
 namespace tl {

@@ -122,7 +122,10 @@ Task ScaledTimer(float seconds, float firstTime, float interval, DeferredCalls::
     timer += dt;
     if (interval > 0.0f) {
       while (timer >= interval) {
-        timer -= interval;
+        // An interval too small for the accumulated time (or an endless head start) cannot be
+        // counted off: one tick, and the rest of the time is dropped.
+        const float next = timer - interval;
+        timer = next < timer ? next : 0.0f;
         ++counter;
         action(counter);
       }

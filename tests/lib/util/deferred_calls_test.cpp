@@ -1,5 +1,6 @@
 // Deferred and interpolated calls on the headless engine, plus the shared callbacks and curves.
 #include <cfloat>
+#include <cmath>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -198,6 +199,25 @@ TEST_F(DeferredCallsTest, TimersWithoutAUsableIntervalTickOncePerStep) {
   EXPECT_EQ(scaled, (std::vector<int>{2, 3, 4}));
   EXPECT_EQ(real, (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(callbacks, 1);
+}
+
+TEST_F(DeferredCallsTest, TimerWhoseIntervalCannotBeCountedOffDoesNotStallTheFrame) {
+  // An interval below the float resolution of the accumulated time, and an endless head start:
+  // subtracting the interval changes nothing, so each step ticks once and drops the rest.
+  struct Case {
+    float firstTime, interval;
+  };
+  for (auto c : {Case{0.0f, 1e-10f}, Case{INFINITY, 1.0f}}) {
+    std::vector<int> ticks;
+    callbacks = 0;
+    DeferredCalls::CallTimer(owner, 0.05f, c.firstTime, c.interval,
+                             [&](int n) { ticks.push_back(n); }, Done());
+    backend.StepFrames(5);
+    EXPECT_EQ(callbacks, 1) << c.interval;
+    ASSERT_FALSE(ticks.empty()) << c.interval;
+    EXPECT_EQ(ticks.front(), 2) << c.interval;
+    EXPECT_LE(ticks.size(), 4u) << c.interval;  // at most one per step
+  }
 }
 
 TEST_F(DeferredCallsTest, StoppedOrOwnerlessTasksCallNothingMore) {

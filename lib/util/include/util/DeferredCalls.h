@@ -62,7 +62,7 @@ class DeferredCalls {
 
   // action(2), action(3), … at each elapsed `interval` of scaled time (several in one frame
   // when several elapsed), callback() once `seconds` have passed. An interval <= 0 is treated
-  // as one tick per frame.
+  // as one tick per frame, and so is one too small to be counted off the accumulated time.
   static TaskHandle CallTimer(const Ref<MonoBehaviour>& owner, float seconds, float interval,
                               IntAction action, Action callback = ActionExtensions::EmptyAction);
   // As above with `firstTime` seconds of head start toward the first tick.

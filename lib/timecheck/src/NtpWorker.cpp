@@ -43,7 +43,11 @@ ReplyCheck CheckReply(std::span<const std::uint8_t> reply, std::uint64_t nonce) 
 }
 
 DateTime TransmitTime(std::span<const std::uint8_t> reply) {
-  const std::uint64_t seconds = ReadBe32(reply, 40);
+  // The seconds field wraps on 2036-02-07 06:28:16 UTC. A value with its top bit clear is read
+  // as counting from that point (servers send no times before 1968), so decoding keeps
+  // working past the wrap.
+  std::uint64_t seconds = ReadBe32(reply, 40);
+  if ((seconds & 0x80000000u) == 0) seconds += std::uint64_t{1} << 32;
   const std::uint64_t fraction = ReadBe32(reply, 44);
   const std::uint64_t ms = seconds * 1000 + ((fraction * 1000) >> 32);
   return DateTime::FromUnixMilliseconds(static_cast<std::int64_t>(ms) - kEpochOffsetMs);

@@ -27,7 +27,8 @@ std::array<std::uint8_t, kPacketSize> BuildRequest(std::uint64_t nonce);
 // Whether a datagram is a usable answer to the request that carried `nonce`.
 ReplyCheck CheckReply(std::span<const std::uint8_t> reply, std::uint64_t nonce);
 
-// The reply's transmit timestamp (bytes 40-47) as a UTC time, fraction truncated to ms.
+// The reply's transmit timestamp (bytes 40-47) as a UTC time, fraction truncated to ms;
+// seconds below 2^31 belong to the era that begins in 2036.
 DateTime TransmitTime(std::span<const std::uint8_t> reply);
 
 // A random, non-zero 64-bit value.

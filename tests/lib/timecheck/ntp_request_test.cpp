@@ -115,6 +115,35 @@ TEST_F(NtpRequestTest, DecodesTheTransmitTimestamp) {
   }
 }
 
+TEST_F(NtpRequestTest, SecondsWithTheTopBitClearBelongToTheNextEra) {
+  // The 32-bit seconds field wraps on 2036-02-07 06:28:16 UTC.
+  struct Case {
+    std::uint32_t seconds, fraction;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0x80000000u, 0, "1968-01-20T03:14:08.000Z"},
+      {0xFFFFFFFFu, 0xFFFFFFFFu, "2036-02-07T06:28:15.999Z"},
+      {0x00000000u, 0x80000000u, "2036-02-07T06:28:16.500Z"},
+      {0x00000001u, 0, "2036-02-07T06:28:17.000Z"},
+      {Reply::At(DateTime::FromUtc(2040, 1, 1)).seconds, 0, "2040-01-01T00:00:00.000Z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    outcome = {};
+    Reply r;
+    r.seconds = c.seconds;
+    r.fraction = c.fraction;
+    CraftedResponder server(Answer({r}));
+    NtpRequest request;
+    request.NTP_SERVER = {server.Entry(), server.Entry()};
+    ASSERT_TRUE(Start(request));
+    ASSERT_TRUE(FramesUntil([&] { return outcome.calls() > 0; }));
+    EXPECT_EQ(outcome.successes, 1);
+    EXPECT_EQ(outcome.time.ToString(), c.expected);
+  }
+}
+
 TEST_F(NtpRequestTest, ReplyWithExtraBytesIsAccepted) {
   Reply r = Reply::At(DateTime::FromUtc(2030, 1, 2, 3, 4, 5, 600));
   r.size = 68;
@@ -319,6 +348,65 @@ TEST_F(NtpRequestTest, StoppedWatcherCallsNothingAndReleasesTheWorker) {
   for (int i = 0; i < 3; ++i) Frame();
   EXPECT_EQ(outcome.calls(), 0);
   EXPECT_EQ(request.NtpDateTime(), DateTime::MinValue());
+}
+
+// Sockets whose receive hands over a good reply only once the worker is told to stop: the
+// answer lands exactly while the watcher is being stopped.
+class ReplyOnStopSockets : public NetSockets {
+ public:
+  std::atomic<bool> receiving{false};
+  std::atomic<bool> replied{false};
+
+  std::unique_ptr<UdpSocket> OpenUdp(int*) override { return std::make_unique<Socket>(*this); }
+
+ private:
+  class Socket : public UdpSocket {
+   public:
+    explicit Socket(ReplyOnStopSockets& net) : net_(net) {}
+    bool Bind(const NetAddress&) override { return true; }
+    bool Connect(const NetAddress&) override { return true; }
+    bool Send(std::span<const std::uint8_t> data) override {
+      request_.assign(data.begin(), data.end());
+      return true;
+    }
+    bool SendTo(std::span<const std::uint8_t> data, const NetAddress&) override {
+      return Send(data);
+    }
+    NetReceiveResult Receive(std::span<std::uint8_t> buffer, const NetWakeEvent* wake,
+                             int) override {
+      net_.receiving = true;
+      while (!wake->IsSignalled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const Bytes b = Reply::At(DateTime::FromUtc(2023, 9, 21, 12)).Build(request_);
+      std::copy(b.begin(), b.end(), buffer.begin());
+      net_.replied = true;
+      NetReceiveResult r;
+      r.status = NetReceiveStatus::Received;
+      r.size = b.size();
+      return r;
+    }
+    NetAddress LocalAddress() const override { return NetAddress::Loopback(9); }
+    int LastError() const override { return 0; }
+
+   private:
+    ReplyOnStopSockets& net_;
+    Bytes request_;
+  };
+};
+
+TEST_F(NtpRequestTest, ReplyArrivingWhileTheWatcherIsStoppedIsNotStored) {
+  ReplyOnStopSockets net;
+  NetOverride<NetSockets> useSockets(net);
+  NtpRequest request;
+  request.NTP_SERVER = {"127.0.0.1:1", "127.0.0.1:2"};
+  const TaskHandle h = Start(request);
+  ASSERT_TRUE(h);
+  ASSERT_TRUE(FramesUntil([&] { return net.receiving.load(); }));
+  host->StopCoroutine(h);
+  EXPECT_TRUE(net.replied);  // the worker was joined after it had the reply in hand
+  EXPECT_FALSE(request.ThreadRunning());
+  EXPECT_EQ(request.NtpDateTime(), DateTime::MinValue());
+  Settle();
+  EXPECT_EQ(outcome.calls(), 0);
 }
 
 TEST_F(NtpRequestTest, DestroyingTheOwnerOrTheRequestMidwayIsSafe) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -68,7 +69,7 @@ std::vector<std::string> Split(std::string_view line) {
 
 const char* kUsage =
     "usage: tierlane --headless [--data-dir DIR] [--scene FILE] [--mode warrior|gunner] "
-    "[--seed N] [--fps N] [--script FILE|-]";
+    "[--seed N] [--fps N] [--script FILE|-] [--autoplay RUNS]";
 
 }  // namespace
 
@@ -107,6 +108,12 @@ DriverOptions DriverOptions::Parse(const std::vector<std::string>& args) {
       o.fps = static_cast<int>(n);
     } else if (a == "--script") {
       o.script = value();
+    } else if (a == "--autoplay") {
+      long long n = 0;
+      const std::string& v = value();
+      if (!ParseInt(v, n) || n < 1 || n > 100000)
+        throw std::invalid_argument("--autoplay needs a number of runs from 1 to 100000, not " + v);
+      o.autoplay = static_cast<int>(n);
     } else {
       throw std::invalid_argument("unknown option " + a);
     }
@@ -398,6 +405,94 @@ int HeadlessDriver::Run(std::istream& in, std::ostream& out) {
   return 0;
 }
 
+bool HeadlessDriver::MergeOnce() {
+  if (!ActorManager::ExistsInstance()) return false;
+  auto actors = ActorManager::Instance();
+  int maxTier = actors->GetMaxTierCount();
+  const auto& list = actors->playerLists;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    for (std::size_t j = i + 1; j < list.size(); ++j) {
+      if (!list[i] || !list[j] || list[i]->tier != list[j]->tier || list[i]->tier + 1 >= maxTier)
+        continue;
+      std::size_t before = list.size();
+      std::string from = std::to_string(list[i]->posIndex), to = std::to_string(list[j]->posIndex);
+      Json r = Drag({"drag", from, to});
+      return r.value("ok", false) && actors->playerLists.size() < before;
+    }
+  }
+  return false;
+}
+
+int HeadlessDriver::Autoplay(int runs, std::ostream& out) {
+  constexpr double kRunLimit = 600.0;  // seconds of game time before a run counts as stuck
+  auto maxFrames = static_cast<int>(kRunLimit * options_.fps);
+  // The run lines are the output: the game's information lines stay off the console, its
+  // warnings and errors still reach standard error.
+  Debug::SetConsoleEnabled(false);
+  int sink = Debug::AddSink([](LogLevel level, std::string_view text) {
+    if (level != LogLevel::Info) std::cerr << LogLevelName(level) << ": " << text << "\n";
+  });
+  struct SinkGuard {
+    int id;
+    ~SinkGuard() {
+      Debug::RemoveSink(id);
+      Debug::SetConsoleEnabled(true);
+    }
+  } guard{sink};
+  for (int run = 1; run <= runs; ++run) {
+    if (!StageManager::ExistsInstance()) {
+      out << "run " << run << ": no stage is loaded\n";
+      return 1;
+    }
+    // Buy while affordable and merge while two fighters share a tier; a merge frees a cell.
+    for (int round = 0; round < 64; ++round) {
+      int bought = 0;
+      while (bought < 15 && PressButton("buy").value("ok", false)) ++bought;
+      bool merged = MergeOnce();
+      if (!merged && bought == 0) break;
+    }
+    auto stage = StageManager::Instance();
+    int stageNum = stage->stageNum;
+    const char* mode = stage->gameMode == GameMode::Gunner ? "gunner" : "warrior";
+    std::map<int, int> tiers;
+    for (const auto& p : ActorManager::Instance()->playerLists)
+      if (p) ++tiers[p->tier];
+    if (!PressButton("start").value("ok", false)) {
+      out << "run " << run << ": the start button could not be pressed\n";
+      return 1;
+    }
+    double started = GameTime();
+    auto ended = [this] {
+      std::string p = PhaseName();
+      return p == "won" || p == "lost";
+    };
+    if (!backend_.StepUntil(ended, maxFrames)) {
+      out << "run " << run << ": stage " << stageNum << " found no end within " << kRunLimit
+          << " s of game time\n";
+      return 1;
+    }
+    double seconds = GameTime() - started;
+    bool won = PhaseName() == "won";
+    // What follows the run: the result panel and its next button, or the retry.
+    if (won) {
+      backend_.StepUntil([this] { return PhaseName() == "result"; }, maxFrames);
+      PressButton("next");
+    } else {
+      backend_.StepUntil([this] { return PhaseName() == "preparing"; }, maxFrames);
+    }
+    std::ostringstream line;
+    line << "run " << run << ": stage " << stageNum << ", " << mode << ", "
+         << (won ? "won " : "lost") << " after ";
+    line.setf(std::ios::fixed);
+    line.precision(1);
+    line << seconds << " s; coins " << StageManager::Instance()->coinNum << "; fighters";
+    for (auto it = tiers.rbegin(); it != tiers.rend(); ++it)
+      line << " " << it->second << "x tier " << it->first;
+    out << line.str() << "\n" << std::flush;
+  }
+  return 0;
+}
+
 int HeadlessDriver::Main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   DriverOptions options;
@@ -427,6 +522,7 @@ int HeadlessDriver::Main(int argc, char** argv) {
     std::cerr << "tierlane: " << e.what() << "\n";
     return 1;
   }
+  if (options.autoplay > 0) return driver.Autoplay(options.autoplay, std::cout);
   return driver.Run(*in, std::cout);
 }
 

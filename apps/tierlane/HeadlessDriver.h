@@ -25,6 +25,7 @@ struct DriverOptions {
   std::optional<int> seed;
   int fps = 60;
   std::string script;  // empty or "-": standard input
+  int autoplay = 0;    // > 0: play this many runs by itself instead of reading commands
 
   // Parses the command line (without the program name); throws std::invalid_argument with a
   // message for a bad option.
@@ -42,6 +43,10 @@ class HeadlessDriver {
   std::optional<std::string> Execute(std::string_view line);
   // Reads lines until quit or the end of the input; returns the exit code.
   int Run(std::istream& in, std::ostream& out);
+  // Plays `runs` runs through the same pointer and button paths: buys while affordable,
+  // merges equal tiers, starts, waits for the outcome, then presses next or waits for the
+  // retry. Writes one line per run; returns the exit code (1 if a run found no end).
+  int Autoplay(int runs, std::ostream& out);
   bool quitRequested() const { return quit_; }
 
   // The whole program: options, then the session. Returns the exit code.
@@ -56,6 +61,9 @@ class HeadlessDriver {
   // Pointer down at `from`, moved over several frames to `to`, released.
   void Gesture(Vector2 from, Vector2 to);
   Ref<Button> FindButton(const std::string& which) const;
+  // Drags one fighter onto another of the same tier that can still merge; false when no pair
+  // is left or the merge did not happen.
+  bool MergeOnce();
   std::string PhaseName() const;
   double GameTime() const;
   void StepFrames(int frames);

@@ -67,6 +67,8 @@ bool DrawPositionData::Drawing(Vector3 position) {
     Vector3 a = drawPositionArray[drawPositionCount - 2];
     float d2 = (position - a).sqrMagnitude();
     if (d2 < drawUpdateDistance2) break;
+    // An infinite pointer would have points inserted toward it for ever.
+    if (!std::isfinite(d2)) break;
     float d = std::sqrt(d2);
     Vector3 direction = d > 1e-5f ? (position - a) / d : Vector3::zero();
     Vector3 next = a + direction * drawUpdateDistance;

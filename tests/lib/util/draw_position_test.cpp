@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -106,6 +107,24 @@ TEST(DrawPositionData, NonPositiveSpacingOnlyMovesTheTip) {
   EXPECT_FALSE(d.Drawing({1, 0, 0}));
   EXPECT_EQ(d.GetPositionCount(0), 2);
   ExpectNear(d.GetPositions(0)[1], {1, 0, 0});
+}
+
+TEST(DrawPositionData, InfinitePointerOnlyMovesTheTip) {
+  // A pointer ray parallel to the drawing plane projects to infinity; it must not make the
+  // stroke grow without end.
+  const float inf = std::numeric_limits<float>::infinity();
+  for (Vector3 p : {Vector3{inf, 0, 0}, Vector3{0, -inf, 0}, Vector3{inf, inf, 1}}) {
+    DrawPositionData d;
+    d.BeginDraw({0, 0, 0});
+    EXPECT_TRUE(d.Drawing({0.25f, 0, 0}));
+    EXPECT_FALSE(d.Drawing(p));
+    ASSERT_EQ(d.GetPositionCount(0), 4);
+    ExpectNear(d.GetPositions(0)[2], {0.2f, 0, 0});
+    const Vector3 tip = d.GetPositions(0)[3];
+    EXPECT_TRUE(tip.x == p.x && tip.y == p.y && tip.z == p.z);
+    EXPECT_TRUE(d.Drawing({0.35f, 0, 0}));  // a finite pointer draws on as before
+    EXPECT_EQ(d.GetPositionCount(0), 5);
+  }
 }
 
 TEST(DrawPositionData, LerpOnArrays) {

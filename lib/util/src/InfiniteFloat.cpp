@@ -56,16 +56,17 @@ void InfiniteFloat::Normalise(float& m, std::int64_t& n) {
     m = 1.0f;
   }
   AlignIndex(m, n);
+  // At the ends of the index range the mantissa keeps the digits that the index cannot take.
   if (m > 0.0f) {
-    while (m >= 1000.0f) { m *= 0.001f; n += 3; }
+    while (m >= 1000.0f && n <= kIndexMax - 3) { m *= 0.001f; n += 3; }
     while (m >= 10.0f && n < 0) { m *= 0.1f; n += 1; }
     while (m < 1.0f && n > 0) { m *= 1000.0f; n -= 3; }
-    while (m < 1.0f && n <= 0) { m *= 10.0f; n -= 1; }
+    while (m < 1.0f && n <= 0 && n > kIndexMin) { m *= 10.0f; n -= 1; }
   } else if (m < 0.0f) {
-    while (m <= -1000.0f) { m *= 0.001f; n += 3; }
+    while (m <= -1000.0f && n <= kIndexMax - 3) { m *= 0.001f; n += 3; }
     while (m <= -10.0f && n < 0) { m *= 0.1f; n += 1; }
     while (m > -1.0f && n > 0) { m *= 1000.0f; n -= 3; }
-    while (m > -1.0f && n <= 0) { m *= 10.0f; n -= 1; }
+    while (m > -1.0f && n <= 0 && n > kIndexMin) { m *= 10.0f; n -= 1; }
   } else {
     n = 0;
     return;
@@ -73,7 +74,7 @@ void InfiniteFloat::Normalise(float& m, std::int64_t& n) {
   AlignIndex(m, n);
   // Aligning an index that the loops raised can leave four digits ((500000, -2) becomes
   // (5000, 0)).
-  while (m >= 1000.0f || m <= -1000.0f) { m *= 0.001f; n += 3; }
+  while ((m >= 1000.0f || m <= -1000.0f) && n <= kIndexMax - 3) { m *= 0.001f; n += 3; }
 }
 
 namespace {
@@ -324,7 +325,7 @@ void InfiniteFloat::AppendShortScale(std::string& out, std::span<const std::stri
   I64 e = n;
   while (std::fabs(a) >= 10.0f) {
     a *= 0.1f;
-    ++e;
+    e = AddIndex(e, 1);
   }
   const int decimals = static_cast<int>(std::min<std::uint32_t>(decimalCount, 99));
   if (e < minIndex) {
@@ -397,7 +398,7 @@ std::string InfiniteFloat::GroupedText(std::string_view zeroIndexFormat,
       I64 e = n;
       while (std::fabs(a) >= 10.0f) {
         a *= 0.1f;
-        ++e;
+        e = AddIndex(e, 1);
       }
       // The overflow exponent counts from the last unit of the built-in table.
       constexpr I64 kOverflowBase = 4 * static_cast<I64>(unitC.size()) - 1;

@@ -70,6 +70,25 @@ TEST(InfiniteFloat, ConstructionNormalises) {
   EXPECT_NEAR(Log10Of(InfiniteFloat(-3e-200)), -199.52288, 1e-5);
 }
 
+TEST(InfiniteFloat, IndicesAtTheEndsOfTheRangeStayInRange) {
+  // Products saturate the index; normalising and showing such values must not wrap it.
+  const std::int64_t big = 6000000000000000000;
+  const InfiniteFloat top = InfiniteFloat::CreateInstance(5, big) * InfiniteFloat(5, big);
+  EXPECT_GT(top.index, big);
+  const InfiniteFloat more = top * 4.0f;  // the mantissa reaches 1000 at the largest index
+  EXPECT_GT(more.index, big);
+  EXPECT_TRUE(more > top);
+  EXPECT_EQ(more.ToString().find('-'), std::string::npos) << more.ToString();
+  EXPECT_EQ(more.ToChineseNumerals().find('-'), std::string::npos) << more.ToChineseNumerals();
+  EXPECT_GT((InfiniteFloat(5) * more).index, big);
+
+  const InfiniteFloat bottom = InfiniteFloat::CreateInstance(0.5f, INT64_MIN);
+  EXPECT_LT(bottom.index, -big);
+  EXPECT_GT(bottom.value, 0.0f);
+  EXPECT_TRUE(bottom > InfiniteFloat::Zero());
+  EXPECT_LT((bottom / InfiniteFloat(1, 6)).index, -big);
+}
+
 TEST(InfiniteFloat, InfiniteAndNaNMantissasBecomeOneWithAWarning) {
   LogCapture log;
   EXPECT_IF(InfiniteFloat::CreateInstance(std::numeric_limits<float>::infinity()), 1.0f, 0);

@@ -4,7 +4,8 @@
 //
 // Normal form after every operation: zero is (0, 0); magnitudes of at least 1 have
 // 1 <= |value| < 1000 and an index that is 0 or a positive multiple of 3; magnitudes below 1
-// have 1 <= |value| < 10 and a negative index.
+// have 1 <= |value| < 10 and a negative index. Within three of either end of the index range
+// the mantissa keeps the digits that the index cannot take, instead of the index wrapping.
 #include <array>
 #include <compare>
 #include <concepts>

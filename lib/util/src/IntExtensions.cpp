@@ -28,10 +28,12 @@ int IntExtensions::RandomChooseRatio(std::span<const int> ratioArray) {
 int IntExtensions::RandomChooseRatio(PseudoRandom& rand, std::span<const int> ratioArray) {
   long long sum = 0;
   for (int w : ratioArray) sum += w;
-  if (sum >= INT_MAX || sum < INT_MIN)
+  if (sum > INT_MAX || sum < INT_MIN)
     throw std::invalid_argument("RandomChooseRatio: the weights sum beyond the int range");
   if (sum <= 0) return -1;
-  long long a = rand.Next(1, static_cast<int>(sum) + 1);
+  // [1, sum + 1); for a sum of INT_MAX that bound is drawn as [0, sum) + 1.
+  long long a = sum < INT_MAX ? rand.Next(1, static_cast<int>(sum) + 1)
+                              : rand.Next(0, INT_MAX) + 1LL;
   for (std::size_t i = 0; i < ratioArray.size(); ++i) {
     if (ratioArray[i] >= a) return static_cast<int>(i);
     a -= ratioArray[i];

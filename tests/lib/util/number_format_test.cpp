@@ -139,6 +139,12 @@ TEST(IntExtensions, WeightedChoice) {
   EXPECT_EQ(IntExtensions::RandomChooseRatio(rand, negative), -1);
   const int huge[] = {INT_MAX, 1};
   EXPECT_THROW(IntExtensions::RandomChooseRatio(rand, huge), std::invalid_argument);
+  // A sum of exactly INT_MAX is still inside the range.
+  const int top[] = {0, INT_MAX};
+  EXPECT_EQ(IntExtensions::RandomChooseRatio(rand, top), 1);
+  const int topSplit[] = {INT_MAX - 1, 1};
+  const int pick = IntExtensions::RandomChooseRatio(rand, topSplit);
+  EXPECT_TRUE(pick == 0 || pick == 1) << pick;
 
   // Frequencies follow the weights; the same seed repeats the same choices.
   const int weights[] = {1, 3, 0, 4};

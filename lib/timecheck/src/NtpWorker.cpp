@@ -1,6 +1,9 @@
 #include "NtpWorker.h"
 
+#include <exception>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "platform/NetAddress.h"
 #include "platform/NetResolver.h"
@@ -16,6 +19,31 @@ std::uint32_t ReadBe32(std::span<const std::uint8_t> b, std::size_t at) {
 
 std::uint64_t ReadBe64(std::span<const std::uint8_t> b, std::size_t at) {
   return (std::uint64_t{ReadBe32(b, at)} << 32) | ReadBe32(b, at + 4);
+}
+
+// The addresses of `target`, or none once the worker is stopped. A name lookup cannot be
+// interrupted and the owner joins the worker when it stops it, so a name (not a numeric
+// address, which resolves at once) is looked up on a helper thread of its own: a stop ends the
+// wait at once, and the helper finishes the lookup alone and drops its answer.
+std::vector<NetAddress> ResolveUnlessStopped(const NetHostPort& target, Worker& worker) {
+  NetResolver& resolver = NetResolver::Current();
+  if (NetAddress::Parse(target.host)) return resolver.Resolve(target.host, target.port);
+  struct Lookup {
+    NetWakeEvent done;
+    std::vector<NetAddress> addresses;  // written before `done` is signalled
+  };
+  try {
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, &resolver, target] {
+      lookup->addresses = resolver.Resolve(target.host, target.port);
+      lookup->done.Signal();
+    }).detach();
+    NetWakeEvent::WaitEither(lookup->done, worker.wake);
+    if (worker.wake.IsSignalled()) return {};
+    return std::move(lookup->addresses);
+  } catch (const std::exception&) {
+    return {};  // no thread or descriptor to be had: like a failed lookup
+  }
 }
 
 }  // namespace
@@ -69,7 +97,7 @@ void NetworkRequest(const std::string& entry, Worker& worker, std::atomic<std::i
   const std::uint64_t nonce = RandomNonce();
   const auto request = BuildRequest(nonce);
 
-  const auto addresses = NetResolver::Current().Resolve(target->host, target->port);
+  const auto addresses = ResolveUnlessStopped(*target, worker);
   if (addresses.empty() || worker.wake.IsSignalled()) return;
 
   // The socket is this thread's alone; only this thread closes it.

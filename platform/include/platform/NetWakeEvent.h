@@ -14,6 +14,8 @@ class NetWakeEvent {
   // Safe from any thread, any number of times.
   void Signal();
   bool IsSignalled() const { return signalled_.load(std::memory_order_acquire); }
+  // Blocks until `a` or `b` is signalled.
+  static void WaitEither(const NetWakeEvent& a, const NetWakeEvent& b);
   // Readable once signalled; for poll.
   int Descriptor() const { return fd_; }
 

@@ -1,6 +1,7 @@
 #include "platform/NetWakeEvent.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -22,6 +23,13 @@ void NetWakeEvent::Signal() {
   const std::uint64_t one = 1;
   // The counter only grows; a failed write (counter full) still leaves the event readable.
   [[maybe_unused]] const ssize_t n = ::write(fd_, &one, sizeof one);
+}
+
+void NetWakeEvent::WaitEither(const NetWakeEvent& a, const NetWakeEvent& b) {
+  while (!a.IsSignalled() && !b.IsSignalled()) {
+    pollfd fds[2] = {{a.fd_, POLLIN, 0}, {b.fd_, POLLIN, 0}};
+    ::poll(fds, 2, -1);  // EINTR: look again
+  }
 }
 
 }  // namespace tl

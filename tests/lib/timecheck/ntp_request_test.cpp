@@ -2,10 +2,13 @@
 // test waits for a time limit in real time.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+
 #include "NtpTestSupport.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/MonoBehaviour.h"
+#include "platform/NetResolver.h"
 #include "timecheck/NtpRequest.h"
 
 namespace tl {
@@ -407,6 +410,70 @@ TEST_F(NtpRequestTest, ReplyArrivingWhileTheWatcherIsStoppedIsNotStored) {
   EXPECT_EQ(request.NtpDateTime(), DateTime::MinValue());
   Settle();
   EXPECT_EQ(outcome.calls(), 0);
+}
+
+// A resolver whose lookups hang until the test lets them go (or 10 s pass, which only a
+// stalled main thread lets happen).
+class HangingResolver : public NetResolver {
+ public:
+  ~HangingResolver() override {
+    Release();
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [&] { return active_ == 0; });
+  }
+  std::vector<NetAddress> Resolve(const std::string&, std::uint16_t port, std::string*) override {
+    std::unique_lock lock(mutex_);
+    ++active_;
+    ++started_;
+    cv_.notify_all();
+    if (!cv_.wait_for(lock, std::chrono::seconds(10), [&] { return released_; })) {
+      expired_ = true;
+    }
+    --active_;
+    cv_.notify_all();
+    return {NetAddress::Loopback(port)};
+  }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    cv_.notify_all();
+  }
+  int Started() {
+    std::lock_guard lock(mutex_);
+    return started_;
+  }
+  bool Expired() {
+    std::lock_guard lock(mutex_);
+    return expired_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  int active_ = 0, started_ = 0;
+  bool released_ = false, expired_ = false;
+};
+
+TEST_F(NtpRequestTest, WorkerStuckInNameLookupDoesNotHoldUpTheMainThread) {
+  HangingResolver resolver;
+  NetOverride<NetResolver> useResolver(resolver);
+  const int before = test::OpenDescriptors();
+  NtpRequest request;
+  request.NTP_SERVER = {"first.invalid", "second.invalid"};
+  Start(request, 100);
+  ASSERT_TRUE(FramesUntil([&] { return resolver.Started() == 1; }));
+  clock.Advance(101);
+  Frame();  // stops the first worker while its lookup hangs
+  EXPECT_EQ(request.RetryCount(), 1);
+  ASSERT_TRUE(FramesUntil([&] { return resolver.Started() == 2; }));
+  clock.Advance(101);
+  Frame();
+  EXPECT_EQ(outcome.failures, 1);
+  EXPECT_FALSE(request.ThreadRunning());
+  EXPECT_FALSE(resolver.Expired());
+  // The abandoned lookups finish on their own and release what they hold.
+  resolver.Release();
+  EXPECT_TRUE(FramesUntil([&] { return test::OpenDescriptors() == before; }));
 }
 
 TEST_F(NtpRequestTest, DestroyingTheOwnerOrTheRequestMidwayIsSafe) {

@@ -215,6 +215,9 @@ void Engine::Step(double realDeltaSeconds) {
     e.smoothDelta += (e.delta - e.smoothDelta) * 0.2;
   }
   EngineAccess::RunSystems(EnginePhase::FrameStart);
+  // Destroy calls made between frames (start-up code, tests, a copy that removed itself in
+  // Awake) take effect before anything of this frame runs, so such a component never starts.
+  EngineAccess::ProcessPendingDestroys();
   EngineAccess::RunStarts();
 
   // 2. Fixed steps.
@@ -255,6 +258,8 @@ void Engine::Step(double realDeltaSeconds) {
     std::string name = std::move(*e.pendingScene);
     e.pendingScene.reset();
     EngineAccess::ApplySceneLoad(name);
+    // Components that removed themselves while the new scene was built go at once.
+    EngineAccess::ProcessPendingDestroys();
   }
   for (int l = 0; l < detail::kListCount; ++l)
     if (e.listDirty[l]) EngineAccess::CompactList(l);

@@ -208,6 +208,8 @@ struct EngineAccess {
   static void RunSystems(EnginePhase phase);
   static void RunStarts();
   static void ProcessDestroys();
+  // Only the Destroy calls already requested (no delayed ones).
+  static void ProcessPendingDestroys();
   static void ApplySceneLoad(const std::string& name);
   static void Shutdown();
 

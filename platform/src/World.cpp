@@ -286,6 +286,11 @@ void EngineAccess::ProcessDestroys() {
       }
     }
   }
+  ProcessPendingDestroys();
+}
+
+void EngineAccess::ProcessPendingDestroys() {
+  auto& e = E();
   // Destructions requested by OnDestroy callbacks are applied in the same pass.
   for (int round = 0; round < 64 && !e.pendingDestroy.empty(); ++round) {
     std::swap(e.destroyWork, e.pendingDestroy);

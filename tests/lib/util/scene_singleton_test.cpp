@@ -1,6 +1,7 @@
 // Scene singletons: lazy lookup, the missing-instance error, duplicate removal, forgetting.
 #include "EngineFixture.h"
 #include "platform/GameObject.h"
+#include "platform/SceneManager.h"
 #include "util/SceneSingleton.h"
 
 namespace tl {
@@ -9,9 +10,19 @@ namespace tl {
 class UniqueManager : public SceneSingleton<UniqueManager> {
  public:
   bool built = false;
+  int starts = 0, updates = 0;
+  inline static int surplusCalls = 0;  // Start or Update reaching a copy that removed itself
   void Awake() override {
     if (CheckInstance()) return;
     built = true;
+  }
+  void Start() override {
+    ++starts;
+    if (!built) ++surplusCalls;
+  }
+  void Update() override {
+    ++updates;
+    if (!built) ++surplusCalls;
   }
 };
 
@@ -55,6 +66,40 @@ TEST_F(SceneSingletonTest, SurplusCopyRemovesItselfButNotItsObject) {
   EXPECT_FALSE(b);
   EXPECT_TRUE(hostB);
   EXPECT_EQ(UniqueManager::Instance(), a);
+  EXPECT_EQ(Errors(), 0u);
+}
+
+// A copy that removes itself in its creation hook never starts nor updates, whether it was made
+// between frames or by a scene load at the end of a frame.
+TEST_F(SceneSingletonTest, SurplusCopyNeverStartsNorUpdates) {
+  auto keeper = GameObject::Create("keeper");
+  Object::DontDestroyOnLoad(keeper);
+  auto first = keeper->AddComponent<UniqueManager>();
+  UniqueManager::surplusCalls = 0;
+  std::vector<Ref<UniqueManager>> copies;
+  SceneManager::RegisterScene("Stage", [&] {
+    copies.push_back(GameObject::Create("copy")->AddComponent<UniqueManager>());
+  });
+  SceneManager::LoadScene("Stage");  // outside a frame: built at once
+  ASSERT_EQ(copies.size(), 1u);
+  backend.Step();
+  EXPECT_FALSE(copies[0]);
+  copies.clear();
+  keeper->AddComponent<PlainManager>();  // any frame work; then reload inside a frame
+  struct Reloader : MonoBehaviour {
+    void Update() override {
+      if (!done) SceneManager::LoadScene("Stage");
+      done = true;
+    }
+    bool done = false;
+  };
+  keeper->AddComponent<Reloader>();
+  backend.StepFrames(3);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_FALSE(copies[0]);
+  EXPECT_EQ(UniqueManager::surplusCalls, 0);
+  EXPECT_EQ(first->starts, 1);
+  EXPECT_GT(first->updates, 0);
   EXPECT_EQ(Errors(), 0u);
 }
 

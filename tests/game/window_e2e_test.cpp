@@ -60,7 +60,8 @@ Rgb Pixel(const ScreenPixels& p, double x, double yFromBottom) {
 class WindowEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(TL_BINARY_DIR) / "artefacts" / "window_e2e";
+    dir = fs::path(TL_BINARY_DIR) / "artefacts" / "window_e2e" /
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
   }

@@ -65,21 +65,36 @@ TTF_Font* FontCache::FontFor(const std::string& text, int pixelSize, bool bold) 
       }
     }
   }
-  TTF_SetFontSize(font, pixelSize);
+  // Changing the size drops the font's glyph cache: only do it when needed.
+  int& current = sizes_[font];
+  if (current != pixelSize) {
+    TTF_SetFontSize(font, pixelSize);
+    current = pixelSize;
+  }
   return font;
 }
 
 int FontCache::Measure(const std::string& text, int pixelSize, bool bold) {
   if (text.empty() || pixelSize < 2) return 0;
+  std::string key = std::to_string(pixelSize) + (bold ? "b" : "r") + ":" + text;
+  auto it = widths_.find(key);
+  if (it != widths_.end()) return it->second;
   TTF_Font* font = FontFor(text, pixelSize, bold);
   int w = 0, h = 0;
-  if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+  if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) w = 0;
+  if (widths_.size() > 4096) widths_.clear();
+  widths_.emplace(std::move(key), w);
   return w;
 }
 
 int FontCache::LineSkip(int pixelSize, bool bold) {
+  int key = std::max(pixelSize, 2) * 2 + (bold ? 1 : 0);
+  auto it = skips_.find(key);
+  if (it != skips_.end()) return it->second;
   TTF_Font* font = FontFor("", std::max(pixelSize, 2), bold);
-  return font ? TTF_FontLineSkip(font) : pixelSize;
+  int skip = font ? TTF_FontLineSkip(font) : pixelSize;
+  skips_.emplace(key, skip);
+  return skip;
 }
 
 const FontCache::Line* FontCache::Get(const std::string& text, int pixelSize, bool bold,

@@ -171,9 +171,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     }
   }
   triangles_ += static_cast<int>(out_.size() / 3);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  if (!out_.empty())
-    SDL_RenderGeometry(renderer_, nullptr, out_.data(), static_cast<int>(out_.size()), nullptr, 0);
+  Submit();
 
   // Labels and bars over the geometry, far ones first.
   for (const Ref<TextMesh>& label : Object::FindObjectsOfType<TextMesh>()) {
@@ -193,6 +191,127 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   }
 }
 
+namespace {
+
+// The outline of a flat mesh whose triangles tile a convex polygon without gaps, as vertex
+// indices in the winding of its triangles; empty when the mesh is not like that.
+std::vector<int> ConvexOutline(const Mesh& mesh) {
+  const auto& v = mesh.vertices;
+  const auto& t = mesh.triangles;
+  if (t.size() < 9 || !mesh.colors.empty()) return {};
+  Vector3 n;
+  for (std::size_t i = 0; i + 2 < t.size() && n.sqrMagnitude() < 1e-12f; i += 3)
+    n = Vector3::Cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
+  if (n.sqrMagnitude() < 1e-12f) return {};
+  n = n.normalized();
+  Vector3 u =
+      Vector3::Cross(n, std::fabs(n.y) < 0.9f ? Vector3::up() : Vector3::right()).normalized();
+  Vector3 w = Vector3::Cross(n, u);
+  Vector3 o = v[t[0]];
+  double area = 0.0, extent = 0.0;
+  for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+    Vector3 c = Vector3::Cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
+    float along = Vector3::Dot(c, n);
+    if (along < 0.0f) return {};  // folded back: not one flat sheet
+    area += 0.5 * along;
+  }
+  std::vector<int> used(t.begin(), t.end());
+  std::sort(used.begin(), used.end());
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  for (int i : used) extent = std::max(extent, static_cast<double>((v[i] - o).magnitude()));
+  for (int i : used)
+    if (std::fabs(Vector3::Dot(v[i] - o, n)) > 1e-5 * std::max(extent, 1.0)) return {};
+  // Convex hull in the plane (monotone chain), counter-clockwise around n.
+  struct P {
+    double x, y;
+    int i;
+  };
+  std::vector<P> pts;
+  for (int i : used) pts.push_back({Vector3::Dot(v[i] - o, u), Vector3::Dot(v[i] - o, w), i});
+  std::sort(pts.begin(), pts.end(),
+            [](const P& a, const P& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  auto cross = [](const P& a, const P& b, const P& c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  };
+  std::vector<P> hull(2 * pts.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+    hull[k++] = pts[i];
+  }
+  for (std::size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+    hull[k++] = pts[i];
+  }
+  hull.resize(k > 0 ? k - 1 : 0);
+  if (hull.size() < 3) return {};
+  double hullArea = 0.0;
+  for (std::size_t i = 1; i + 1 < hull.size(); ++i)
+    hullArea += 0.5 * cross(hull[0], hull[i], hull[i + 1]);
+  if (std::fabs(hullArea - area) > 1e-4 * std::max(hullArea, 1e-9)) return {};
+  // The hull winds counter-clockwise around n in (u, w); the triangles' own winding gives
+  // Cross(b - a, c - a) along n, and (u, w, n) is right-handed, so the order already matches.
+  std::vector<int> fan;
+  for (std::size_t i = 1; i + 1 < hull.size(); ++i) {
+    fan.push_back(hull[0].i);
+    fan.push_back(hull[i].i);
+    fan.push_back(hull[i + 1].i);
+  }
+  return fan;
+}
+
+// A coarser version of a detailed mesh by vertex clustering: vertices that fall into the same
+// cell of a `cells`³ grid over the mesh's bounds become one (the first of them), and the
+// triangles that collapse are dropped. Indices still address the mesh's own vertices.
+std::vector<int> Clustered(const Mesh& mesh, int cells) {
+  const auto& v = mesh.vertices;
+  const auto& t = mesh.triangles;
+  if (t.size() < 3 * 160 || !mesh.colors.empty()) return {};
+  Vector3 lo = v[0], hi = v[0];
+  for (const Vector3& p : v) lo = Vector3::Min(lo, p), hi = Vector3::Max(hi, p);
+  Vector3 size = hi - lo;
+  std::unordered_map<long long, int> first;
+  std::vector<int> rep(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    auto cell = [&](float p, float l, float s) {
+      return s > 0.0f ? std::min(cells - 1, static_cast<int>((p - l) / s * cells)) : 0;
+    };
+    long long key =
+        (static_cast<long long>(cell(v[i].x, lo.x, size.x)) * cells + cell(v[i].y, lo.y, size.y)) *
+            cells +
+        cell(v[i].z, lo.z, size.z);
+    rep[i] = first.emplace(key, static_cast<int>(i)).first->second;
+  }
+  std::vector<int> out;
+  for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+    int a = rep[t[i]], b = rep[t[i + 1]], c = rep[t[i + 2]];
+    if (a == b || b == c || a == c) continue;
+    if (Vector3::Cross(v[b] - v[a], v[c] - v[a]).sqrMagnitude() < 1e-12f) continue;
+    out.insert(out.end(), {a, b, c});
+  }
+  if (out.size() * 2 > t.size()) return {};  // not worth it
+  return out;
+}
+
+}  // namespace
+
+const Renderer3D::Shape& Renderer3D::ShapeOf(const Mesh& mesh) {
+  double sum = 0.0;
+  for (const Vector3& p : mesh.vertices) sum += p.x + 3.0 * p.y + 7.0 * p.z;
+  if (shapes_.size() > 2048) shapes_.clear();
+  Shape& s = shapes_[&mesh];
+  if (s.vertexCount != mesh.vertices.size() || s.indexCount != mesh.triangles.size() ||
+      s.checksum != sum) {
+    s.vertexCount = mesh.vertices.size();
+    s.indexCount = mesh.triangles.size();
+    s.checksum = sum;
+    s.triangles = ConvexOutline(mesh);
+    if (s.triangles.empty()) s.triangles = mesh.triangles;
+    s.coarse = Clustered(mesh, 6);
+  }
+  return s;
+}
+
 void Renderer3D::AddMesh(const View& v, const Renderer& r, const Mesh& mesh, Color base, bool lit) {
   Ref<Transform> t = r.transform();
   Mat3 m = Mat3::FromQuaternion(v.inv * t->rotation(), t->lossyScale());
@@ -201,7 +320,15 @@ void Renderer3D::AddMesh(const View& v, const Renderer& r, const Mesh& mesh, Col
   const auto& verts = mesh.vertices;
   cam.resize(verts.size());
   for (std::size_t i = 0; i < verts.size(); ++i) cam[i] = m * verts[i] + offset;
-  const auto& tris = mesh.triangles;
+  const Shape& shape = ShapeOf(mesh);
+  // Small on screen: the coarse version (the detail would be lost in a few pixels anyway).
+  const Bounds& mb = mesh.bounds();
+  Vector3 ls = t->lossyScale();
+  float radius =
+      mb.extents.magnitude() * std::max({std::fabs(ls.x), std::fabs(ls.y), std::fabs(ls.z)});
+  float ppu = v.ortho ? v.vh / (2.0f * v.orthoHalfY)
+                      : v.vh / (2.0f * std::max(offset.z, v.nearZ) * v.tanHalfY);
+  const auto& tris = !shape.coarse.empty() && radius * ppu < 48.0f ? shape.coarse : shape.triangles;
   bool colored = mesh.colors.size() == verts.size();
   for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
     int ia = tris[i], ib = tris[i + 1], ic = tris[i + 2];
@@ -237,6 +364,22 @@ void Renderer3D::AddMesh(const View& v, const Renderer& r, const Mesh& mesh, Col
 
 void Renderer3D::EmitTriangle(const View& v, const Vector3* p, SDL_Color color) {
   // Clip against the near plane and a guard band around the view (keeps coordinates small).
+  // Most triangles lie well inside: no clipping.
+  bool inside = true;
+  for (int i = 0; i < 3 && inside; ++i) {
+    const Vector3& q = p[i];
+    float gx = v.ortho ? kGuardBand * v.orthoHalfX : kGuardBand * v.tanHalfX * q.z;
+    float gy = v.ortho ? kGuardBand * v.orthoHalfY : kGuardBand * v.tanHalfY * q.z;
+    inside = q.z >= v.nearZ && std::fabs(q.x) <= gx && std::fabs(q.y) <= gy;
+  }
+  if (inside) {
+    float depth = (p[0].z + p[1].z + p[2].z) * (1.0f / 3.0f);
+    triOrder_.emplace_back(depth, scratch_.size() / 3);
+    scratch_.push_back({v.Project(p[0]), color, {0, 0}});
+    scratch_.push_back({v.Project(p[1]), color, {0, 0}});
+    scratch_.push_back({v.Project(p[2]), color, {0, 0}});
+    return;
+  }
   Vector3 poly[12], next[12];
   int n = 3;
   poly[0] = p[0], poly[1] = p[1], poly[2] = p[2];
@@ -287,6 +430,109 @@ void Renderer3D::EmitTriangle(const View& v, const Vector3* p, SDL_Color color) 
     scratch_.push_back({s[i], color, {0, 0}});
     scratch_.push_back({s[i + 1], color, {0, 0}});
   }
+}
+
+void Renderer3D::Submit() {
+  // Opaque runs without blending (much cheaper to rasterise), translucent runs blended. The
+  // rasteriser walks each triangle's bounding box, so large opaque triangles are cut into
+  // horizontal strips drawn as a filled rectangle and two thin slivers.
+  run_.clear();
+  bool runOpaque = true;
+  auto flush = [&] {
+    if (run_.empty()) return;
+    SDL_SetRenderDrawBlendMode(renderer_, runOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer_, nullptr, run_.data(), static_cast<int>(run_.size()), nullptr, 0);
+    run_.clear();
+  };
+  for (std::size_t i = 0; i + 2 < out_.size(); i += 3) {
+    const SDL_Vertex* t = &out_[i];
+    bool opaque = t[0].color.a == 255;
+    if (opaque != runOpaque) {
+      flush();
+      runOpaque = opaque;
+    }
+    float x0 = std::min({t[0].position.x, t[1].position.x, t[2].position.x});
+    float x1 = std::max({t[0].position.x, t[1].position.x, t[2].position.x});
+    float y0 = std::min({t[0].position.y, t[1].position.y, t[2].position.y});
+    float y1 = std::max({t[0].position.y, t[1].position.y, t[2].position.y});
+    if (!opaque || (x1 - x0) * (y1 - y0) < 6000.0f || y1 - y0 < 24.0f) {
+      run_.insert(run_.end(), t, t + 3);
+      continue;
+    }
+    StripTriangle(t, [&] { flush(); });
+  }
+  flush();
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+template <class Flush>
+void Renderer3D::StripTriangle(const SDL_Vertex* t, Flush&& flush) {
+  flush();  // what came before lies behind this triangle
+  SDL_FPoint p[3] = {t[0].position, t[1].position, t[2].position};
+  std::sort(p, p + 3, [](const SDL_FPoint& a, const SDL_FPoint& b) { return a.y < b.y; });
+  const SDL_Color c = t[0].color;
+  // x of the long edge (top to bottom) and of the short edges at height y.
+  auto lerpX = [](SDL_FPoint a, SDL_FPoint b, float y) {
+    return b.y - a.y > 1e-6f ? a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y) : a.x;
+  };
+  auto longX = [&](float y) { return lerpX(p[0], p[2], y); };
+  auto shortX = [&](float y) { return y <= p[1].y ? lerpX(p[0], p[1], y) : lerpX(p[1], p[2], y); };
+  auto tri = [&](SDL_FPoint a, SDL_FPoint b, SDL_FPoint d) {
+    run_.push_back({a, c, {0, 0}});
+    run_.push_back({b, c, {0, 0}});
+    run_.push_back({d, c, {0, 0}});
+  };
+  constexpr float kStrip = 16.0f;
+  std::vector<float> cuts{p[0].y};
+  for (float y = std::floor(p[0].y / kStrip + 1.0f) * kStrip; y < p[2].y; y += kStrip) {
+    if (y > p[1].y && cuts.back() < p[1].y) cuts.push_back(p[1].y);
+    cuts.push_back(y);
+  }
+  if (cuts.back() < p[1].y) cuts.push_back(p[1].y);
+  cuts.push_back(p[2].y);
+  std::vector<SDL_FRect> rects;
+  for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+    float ya = cuts[k], yb = cuts[k + 1];
+    if (yb - ya <= 0.0f) continue;
+    // Edges of this strip: la/lb on the left, ra/rb on the right, at its top and bottom.
+    float l1 = longX(ya), l2 = longX(yb), s1 = shortX(ya), s2 = shortX(yb);
+    float mid = (ya + yb) * 0.5f;
+    bool longLeft = longX(mid) <= shortX(mid);
+    float la = longLeft ? l1 : s1, lb = longLeft ? l2 : s2, ra = longLeft ? s1 : l1,
+          rb = longLeft ? s2 : l2;
+    float innerL = std::max(la, lb), innerR = std::min(ra, rb);
+    // Whole rows only: the slivers cover the fractions above and below.
+    float ry0 = std::ceil(ya), ry1 = std::floor(yb);
+    if (innerR - innerL < 4.0f || ry1 - ry0 < 1.0f) {
+      tri({la, ya}, {ra, ya}, {rb, yb});
+      tri({la, ya}, {rb, yb}, {lb, yb});
+      continue;
+    }
+    rects.push_back({std::floor(innerL), ry0, std::ceil(innerR) - std::floor(innerL), ry1 - ry0});
+    // Left and right slivers beside the rectangle.
+    if (la < lb)
+      tri({la, ya}, {innerL, ya}, {innerL, yb});
+    else if (lb < la)
+      tri({innerL, ya}, {innerL, yb}, {lb, yb});
+    if (ra > rb)
+      tri({innerR, ya}, {ra, ya}, {innerR, yb});
+    else if (rb > ra)
+      tri({innerR, ya}, {rb, yb}, {innerR, yb});
+    // The fractional rows above and below the rectangle.
+    if (ry0 > ya) {
+      tri({innerL, ya}, {innerR, ya}, {innerR, ry0});
+      tri({innerL, ya}, {innerR, ry0}, {innerL, ry0});
+    }
+    if (yb > ry1) {
+      tri({innerL, ry1}, {innerR, ry1}, {innerR, yb});
+      tri({innerL, ry1}, {innerR, yb}, {innerL, yb});
+    }
+  }
+  // The rectangles and the slivers queued since do not overlap: their order does not matter.
+  if (rects.empty()) return;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+  SDL_RenderFillRectsF(renderer_, rects.data(), static_cast<int>(rects.size()));
 }
 
 void Renderer3D::DrawLabel(const View& v, const TextMesh& label, Vector3 cam, FontCache& fonts) {

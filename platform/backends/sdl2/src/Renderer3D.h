@@ -13,6 +13,7 @@
 //                            "_BackColor".
 #include <SDL.h>
 
+#include <unordered_map>
 #include <vector>
 
 #include "FontCache.h"
@@ -69,12 +70,27 @@ class Renderer3D {
   void DrawCamera(const RenderFrame& frame, const Camera& camera, FontCache& fonts, int w, int h);
   void AddMesh(const View& view, const Renderer& r, const Mesh& mesh, Color base, bool lit);
   void EmitTriangle(const View& view, const Vector3* c, SDL_Color color);
+  void Submit();
+  template <class Flush>
+  void StripTriangle(const SDL_Vertex* t, Flush&& flush);
   void DrawLabel(const View& view, const TextMesh& label, Vector3 cam, FontCache& fonts);
   void DrawBar(const View& view, const Renderer& r, Vector3 cam);
 
+  // A flat, convex mesh (a plane, a quad, a grid of cells) is drawn as its outline polygon:
+  // the same pixels with far fewer triangles.
+  struct Shape {
+    std::size_t vertexCount = 0, indexCount = 0;
+    double checksum = 0.0;
+    std::vector<int> triangles;  // what to draw: the outline as a fan, or the mesh's own
+    std::vector<int> coarse;     // fewer triangles for small on-screen sizes (empty: none)
+  };
+  const Shape& ShapeOf(const Mesh& mesh);
+
   SDL_Renderer* renderer_;
+  std::unordered_map<const Mesh*, Shape> shapes_;
   std::vector<SDL_Vertex> scratch_;
   std::vector<SDL_Vertex> out_;
+  std::vector<SDL_Vertex> run_;
   std::vector<Batch> batches_;
   std::vector<std::pair<float, std::size_t>> triOrder_;
   std::vector<Overlay> overlays_;

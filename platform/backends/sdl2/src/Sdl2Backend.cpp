@@ -113,6 +113,8 @@ struct Sdl2Backend::Impl {
     world->Draw(frame, *fonts, w, h);
     ui->Draw(*fonts, w, h, 1.0f, 1.0f);
     fonts->EndFrame();
+    // The renderer batches its commands: rasterise them now so the drawing is measured here.
+    SDL_RenderFlush(renderer);
     times.triangles = world->trianglesDrawn();
     drawMsThisFrame += Ms(Clock::now() - t0);
     if (screenshotPending) {
@@ -278,6 +280,8 @@ void Sdl2Backend::Open() {
   }
   Uint32 flags =
       (m.options.resizable ? SDL_WINDOW_RESIZABLE : 0) | (m.options.hidden ? SDL_WINDOW_HIDDEN : 0);
+  // Show the software renderer's pixels directly instead of through an OpenGL texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   m.window = SDL_CreateWindow(m.options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                               SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!m.window) {

@@ -52,13 +52,13 @@ std::string StripTags(const std::string& s) {
 void UIRenderer::FillRoundedRect(SDL_Renderer* r, SDL_FRect rc, float radius, SDL_Color color,
                                  float shade) {
   if (rc.w <= 0.0f || rc.h <= 0.0f) return;
+  if (shade > 0.0f) {
+    // A darker lip along the bottom edge gives the face some depth (flat fills stay cheap).
+    float lip = std::max(2.0f, std::round(rc.h * 0.06f));
+    FillRoundedRect(r, rc, radius, Shade(color, 1.0f - shade), 0.0f);
+    rc.h -= lip;
+  }
   radius = std::clamp(radius, 0.0f, std::min(rc.w, rc.h) * 0.5f);
-  SDL_Color top = Shade(color, 1.0f + shade), bottom = Shade(color, 1.0f - shade);
-  auto colorAt = [&](float y) {
-    float t = (y - rc.y) / rc.h;
-    auto mix = [t](Uint8 a, Uint8 b) { return static_cast<Uint8>(a + (b - a) * t); };
-    return SDL_Color{mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), color.a};
-  };
   // Outline of the rounded rectangle, corners in 6 steps, as a fan around the centre.
   std::vector<SDL_FPoint> ring;
   const int steps = radius >= 2.0f ? 6 : 0;
@@ -79,18 +79,41 @@ void UIRenderer::FillRoundedRect(SDL_Renderer* r, SDL_FRect rc, float radius, SD
       ring.push_back({c.cx + std::cos(a) * radius, c.cy + std::sin(a) * radius});
     }
   }
+  // The middle as one rectangle, the rounded rim as a thin fan (the rasteriser walks each
+  // triangle's bounding box, so big triangles cost more than their area).
+  SDL_BlendMode mode = color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  SDL_SetRenderDrawBlendMode(r, mode);
+  SDL_SetRenderDrawColor(r, color.r, color.g, color.b, color.a);
+  SDL_FRect inner{rc.x + radius, rc.y + radius, rc.w - 2 * radius, rc.h - 2 * radius};
   std::vector<SDL_Vertex> v;
-  v.reserve(ring.size() * 3);
-  SDL_FPoint centre{rc.x + rc.w * 0.5f, rc.y + rc.h * 0.5f};
-  for (std::size_t i = 0; i < ring.size(); ++i) {
-    const SDL_FPoint& a = ring[i];
-    const SDL_FPoint& b = ring[(i + 1) % ring.size()];
-    v.push_back({centre, colorAt(centre.y), {0, 0}});
-    v.push_back({a, colorAt(a.y), {0, 0}});
-    v.push_back({b, colorAt(b.y), {0, 0}});
+  if (color.a == 255 && inner.w > 0 && inner.h > 0) {
+    SDL_RenderFillRectF(r, &inner);
+    SDL_FRect bands[4] = {{rc.x + radius, rc.y, rc.w - 2 * radius, radius},
+                          {rc.x + radius, rc.y + rc.h - radius, rc.w - 2 * radius, radius},
+                          {rc.x, rc.y + radius, radius, rc.h - 2 * radius},
+                          {rc.x + rc.w - radius, rc.y + radius, radius, rc.h - 2 * radius}};
+    SDL_RenderFillRectsF(r, bands, 4);
+    // Corner fans only.
+    for (const Corner& c : corners) {
+      if (steps == 0) break;
+      for (int i = 0; i < steps; ++i) {
+        float a0 = (c.a0 + 90.0f * i / steps) * 3.14159265f / 180.0f;
+        float a1 = (c.a0 + 90.0f * (i + 1) / steps) * 3.14159265f / 180.0f;
+        v.push_back({{c.cx, c.cy}, color, {0, 0}});
+        v.push_back({{c.cx + std::cos(a0) * radius, c.cy + std::sin(a0) * radius}, color, {0, 0}});
+        v.push_back({{c.cx + std::cos(a1) * radius, c.cy + std::sin(a1) * radius}, color, {0, 0}});
+      }
+    }
+  } else {
+    SDL_FPoint centre{rc.x + rc.w * 0.5f, rc.y + rc.h * 0.5f};
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      v.push_back({centre, color, {0, 0}});
+      v.push_back({ring[i], color, {0, 0}});
+      v.push_back({ring[(i + 1) % ring.size()], color, {0, 0}});
+    }
   }
+  if (!v.empty()) SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-  SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
 }
 
 void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) {
@@ -172,7 +195,7 @@ void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) 
       }
       // Panels and buttons: rounded, lightly shaded from the top.
       float radius = std::min(18.0f * kx, std::min(rc.w, rc.h) * 0.25f);
-      FillRoundedRect(renderer_, rc, radius, c, rc.h > 24.0f ? 0.08f : 0.0f);
+      FillRoundedRect(renderer_, rc, radius, c, rc.h > 24.0f ? 0.25f : 0.0f);
       continue;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);

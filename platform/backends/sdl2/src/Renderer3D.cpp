@@ -307,7 +307,7 @@ const Renderer3D::Shape& Renderer3D::ShapeOf(const Mesh& mesh) {
     s.checksum = sum;
     s.triangles = ConvexOutline(mesh);
     if (s.triangles.empty()) s.triangles = mesh.triangles;
-    s.coarse = Clustered(mesh, 6);
+    s.coarse = Clustered(mesh, 8);
   }
   return s;
 }
@@ -433,9 +433,7 @@ void Renderer3D::EmitTriangle(const View& v, const Vector3* p, SDL_Color color) 
 }
 
 void Renderer3D::Submit() {
-  // Opaque runs without blending (much cheaper to rasterise), translucent runs blended. The
-  // rasteriser walks each triangle's bounding box, so large opaque triangles are cut into
-  // horizontal strips drawn as a filled rectangle and two thin slivers.
+  // Opaque runs without blending (much cheaper to rasterise), translucent runs blended.
   run_.clear();
   bool runOpaque = true;
   auto flush = [&] {
@@ -451,88 +449,10 @@ void Renderer3D::Submit() {
       flush();
       runOpaque = opaque;
     }
-    float x0 = std::min({t[0].position.x, t[1].position.x, t[2].position.x});
-    float x1 = std::max({t[0].position.x, t[1].position.x, t[2].position.x});
-    float y0 = std::min({t[0].position.y, t[1].position.y, t[2].position.y});
-    float y1 = std::max({t[0].position.y, t[1].position.y, t[2].position.y});
-    if (!opaque || (x1 - x0) * (y1 - y0) < 6000.0f || y1 - y0 < 24.0f) {
-      run_.insert(run_.end(), t, t + 3);
-      continue;
-    }
-    StripTriangle(t, [&] { flush(); });
+    run_.insert(run_.end(), t, t + 3);
   }
   flush();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-}
-
-template <class Flush>
-void Renderer3D::StripTriangle(const SDL_Vertex* t, Flush&& flush) {
-  flush();  // what came before lies behind this triangle
-  SDL_FPoint p[3] = {t[0].position, t[1].position, t[2].position};
-  std::sort(p, p + 3, [](const SDL_FPoint& a, const SDL_FPoint& b) { return a.y < b.y; });
-  const SDL_Color c = t[0].color;
-  // x of the long edge (top to bottom) and of the short edges at height y.
-  auto lerpX = [](SDL_FPoint a, SDL_FPoint b, float y) {
-    return b.y - a.y > 1e-6f ? a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y) : a.x;
-  };
-  auto longX = [&](float y) { return lerpX(p[0], p[2], y); };
-  auto shortX = [&](float y) { return y <= p[1].y ? lerpX(p[0], p[1], y) : lerpX(p[1], p[2], y); };
-  auto tri = [&](SDL_FPoint a, SDL_FPoint b, SDL_FPoint d) {
-    run_.push_back({a, c, {0, 0}});
-    run_.push_back({b, c, {0, 0}});
-    run_.push_back({d, c, {0, 0}});
-  };
-  constexpr float kStrip = 16.0f;
-  std::vector<float> cuts{p[0].y};
-  for (float y = std::floor(p[0].y / kStrip + 1.0f) * kStrip; y < p[2].y; y += kStrip) {
-    if (y > p[1].y && cuts.back() < p[1].y) cuts.push_back(p[1].y);
-    cuts.push_back(y);
-  }
-  if (cuts.back() < p[1].y) cuts.push_back(p[1].y);
-  cuts.push_back(p[2].y);
-  std::vector<SDL_FRect> rects;
-  for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
-    float ya = cuts[k], yb = cuts[k + 1];
-    if (yb - ya <= 0.0f) continue;
-    // Edges of this strip: la/lb on the left, ra/rb on the right, at its top and bottom.
-    float l1 = longX(ya), l2 = longX(yb), s1 = shortX(ya), s2 = shortX(yb);
-    float mid = (ya + yb) * 0.5f;
-    bool longLeft = longX(mid) <= shortX(mid);
-    float la = longLeft ? l1 : s1, lb = longLeft ? l2 : s2, ra = longLeft ? s1 : l1,
-          rb = longLeft ? s2 : l2;
-    float innerL = std::max(la, lb), innerR = std::min(ra, rb);
-    // Whole rows only: the slivers cover the fractions above and below.
-    float ry0 = std::ceil(ya), ry1 = std::floor(yb);
-    if (innerR - innerL < 4.0f || ry1 - ry0 < 1.0f) {
-      tri({la, ya}, {ra, ya}, {rb, yb});
-      tri({la, ya}, {rb, yb}, {lb, yb});
-      continue;
-    }
-    rects.push_back({std::floor(innerL), ry0, std::ceil(innerR) - std::floor(innerL), ry1 - ry0});
-    // Left and right slivers beside the rectangle.
-    if (la < lb)
-      tri({la, ya}, {innerL, ya}, {innerL, yb});
-    else if (lb < la)
-      tri({innerL, ya}, {innerL, yb}, {lb, yb});
-    if (ra > rb)
-      tri({innerR, ya}, {ra, ya}, {innerR, yb});
-    else if (rb > ra)
-      tri({innerR, ya}, {rb, yb}, {innerR, yb});
-    // The fractional rows above and below the rectangle.
-    if (ry0 > ya) {
-      tri({innerL, ya}, {innerR, ya}, {innerR, ry0});
-      tri({innerL, ya}, {innerR, ry0}, {innerL, ry0});
-    }
-    if (yb > ry1) {
-      tri({innerL, ry1}, {innerR, ry1}, {innerR, yb});
-      tri({innerL, ry1}, {innerR, yb}, {innerL, yb});
-    }
-  }
-  // The rectangles and the slivers queued since do not overlap: their order does not matter.
-  if (rects.empty()) return;
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-  SDL_RenderFillRectsF(renderer_, rects.data(), static_cast<int>(rects.size()));
 }
 
 void Renderer3D::DrawLabel(const View& v, const TextMesh& label, Vector3 cam, FontCache& fonts) {

@@ -71,8 +71,6 @@ class Renderer3D {
   void AddMesh(const View& view, const Renderer& r, const Mesh& mesh, Color base, bool lit);
   void EmitTriangle(const View& view, const Vector3* c, SDL_Color color);
   void Submit();
-  template <class Flush>
-  void StripTriangle(const SDL_Vertex* t, Flush&& flush);
   void DrawLabel(const View& view, const TextMesh& label, Vector3 cam, FontCache& fonts);
   void DrawBar(const View& view, const Renderer& r, Vector3 cam);
 

@@ -108,6 +108,12 @@ WindowOptions WindowOptions::Parse(const std::vector<std::string>& args) {
   return o;
 }
 
+bool WindowDriver::Headless(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--headless") == 0) return true;
+  return false;
+}
+
 bool WindowDriver::Wants(int argc, char** argv) {
   bool headless = false, window = false;
   for (int i = 1; i < argc; ++i) {

@@ -46,6 +46,8 @@ class WindowDriver {
   // Whether the command line asks for the window: --window or --replay, or no --headless while a
   // display is there.
   static bool Wants(int argc, char** argv);
+  // Whether --headless is on the command line.
+  static bool Headless(int argc, char** argv);
   static int Main(int argc, char** argv);
 
  private:

@@ -63,6 +63,7 @@ Ref<Transform> GameObject::transform() const { return Ref<Transform>(transform_)
 void GameObject::SetActive(bool value) {
   if (activeSelf_ == value) return;
   activeSelf_ = value;
+  if (transform_) transform_->MarkChanged();
   EngineAccess::RefreshActive(this);
 }
 
@@ -71,6 +72,7 @@ void GameObject::set_layer(int layer) {
     Debug::LogError("A game object can only be in one layer. The layer needs to be in the range [0...31]");
     return;
   }
+  if (layer_ != layer && transform_) transform_->MarkChanged();
   layer_ = layer;
 }
 

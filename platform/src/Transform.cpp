@@ -11,6 +11,11 @@ namespace tl {
 using detail::EngineAccess;
 
 namespace {
+std::vector<Transform*>& Changed() {
+  static std::vector<Transform*> list;
+  return list;
+}
+
 Vector3 SafeDivide(Vector3 v, Vector3 s) {
   return {s.x != 0.0f ? v.x / s.x : 0.0f, s.y != 0.0f ? v.y / s.y : 0.0f,
           s.z != 0.0f ? v.z / s.z : 0.0f};
@@ -25,7 +30,39 @@ Transform::Transform(const Transform& other)
       localRotation_(other.localRotation_),
       localScale_(other.localScale_) {}
 
-Transform::~Transform() = default;
+Transform::~Transform() { UnlistChanged(); }
+
+void Transform::ListChanged() noexcept {
+  auto& list = Changed();
+  changedIndex_ = static_cast<std::int32_t>(list.size());
+  list.push_back(this);
+}
+
+void Transform::UnlistChanged() noexcept {
+  if (changedIndex_ < 0) return;
+  auto& list = Changed();
+  auto i = static_cast<std::size_t>(changedIndex_);
+  if (i < list.size() && list[i] == this) {
+    list[i] = list.back();
+    list[i]->changedIndex_ = static_cast<std::int32_t>(i);
+    list.pop_back();
+  }
+  changedIndex_ = -1;
+}
+
+const std::vector<Transform*>& Transform::ChangedList() noexcept { return Changed(); }
+
+std::uint64_t& Transform::HierarchyEpoch() noexcept {
+  static std::uint64_t epoch = 0;
+  return epoch;
+}
+
+void Transform::TakeChanged(std::vector<Transform*>& out) noexcept {
+  auto& list = Changed();
+  out.swap(list);
+  list.clear();
+  for (Transform* t : out) t->changedIndex_ = -1;
+}
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
   Vector3 p = localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
@@ -53,6 +90,7 @@ Vector3 Transform::position() const {
 
 void Transform::set_position(Vector3 p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  MarkChanged();
 }
 
 Quaternion Transform::rotation() const {
@@ -61,6 +99,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::set_rotation(Quaternion q) {
   localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q;
+  MarkChanged();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -82,14 +121,14 @@ void Transform::Translate(Vector3 translation, Space relativeTo) {
 void Transform::Rotate(Vector3 eulers, Space relativeTo) {
   Quaternion q = Quaternion::Euler(eulers);
   if (relativeTo == Space::Self)
-    localRotation_ = localRotation_ * q;
+    set_localRotation(localRotation_ * q);
   else
     set_rotation(q * rotation());
 }
 
 void Transform::Rotate(Vector3 axis, float angle, Space relativeTo) {
   if (relativeTo == Space::Self)
-    localRotation_ = localRotation_ * Quaternion::AngleAxis(angle, axis);
+    set_localRotation(localRotation_ * Quaternion::AngleAxis(angle, axis));
   else
     set_rotation(Quaternion::AngleAxis(angle, axis) * rotation());
 }
@@ -124,7 +163,7 @@ void Transform::SetParent(const Ref<Transform>& parentRef, bool worldPositionSta
   }
   EngineAccess::Reparent(this, p);
   if (worldPositionStays) {
-    localScale_ = p ? SafeDivide(ws, p->lossyScale()) : ws;
+    set_localScale(p ? SafeDivide(ws, p->lossyScale()) : ws);
     set_rotation(wr);
     set_position(wp);
   }

@@ -155,6 +155,8 @@ void EngineAccess::RefreshActive(GameObject* go) {
 }
 
 void EngineAccess::Reparent(Transform* t, Transform* parent, int index) {
+  t->MarkChanged();
+  ++Transform::HierarchyEpoch();
   if (t->parent_) {
     auto& sib = t->parent_->children_;
     sib.erase(std::find(sib.begin(), sib.end(), t));

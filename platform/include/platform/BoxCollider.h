@@ -6,8 +6,8 @@ namespace tl {
 // Box of `size` around `center`, in the object's local frame.
 class BoxCollider : public Collider {
  public:
-  Vector3 center;
-  Vector3 size{1.0f, 1.0f, 1.0f};
+  detail::ColliderVector3 center;
+  detail::ColliderVector3 size{1.0f, 1.0f, 1.0f};
 
   BoxCollider() = default;
   BoxCollider(const BoxCollider&) = default;

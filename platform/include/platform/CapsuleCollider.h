@@ -7,10 +7,10 @@ namespace tl {
 // total length including both caps (at least 2 × radius).
 class CapsuleCollider : public Collider {
  public:
-  Vector3 center;
-  float radius = 0.5f;
-  float height = 2.0f;
-  int direction = 1;
+  detail::ColliderVector3 center;
+  detail::ColliderValue<float> radius = 0.5f;
+  detail::ColliderValue<float> height = 2.0f;
+  detail::ColliderValue<int> direction = 1;
 
   CapsuleCollider() = default;
   CapsuleCollider(const CapsuleCollider&) = default;

@@ -19,14 +19,59 @@ class World;
 struct ColliderEntry;
 }  // namespace physics
 
+namespace detail {
+// Counts writes of collider shape fields and trigger flags; when it moved since the physics
+// world's last look, the world re-reads every collider once (such writes are rare: set-up and
+// editing), so that the per-query sync only has to visit transforms that changed.
+std::uint64_t& ColliderFieldEpoch() noexcept;
+
+// A collider field that reads like its value and counts its writes.
+template <class T>
+class ColliderValue {
+ public:
+  constexpr ColliderValue() = default;
+  constexpr ColliderValue(T v) noexcept : v_(v) {}  // NOLINT: reads and writes like a T
+  constexpr ColliderValue(const ColliderValue&) = default;
+  ColliderValue& operator=(const ColliderValue& o) noexcept {
+    v_ = o.v_;
+    ++ColliderFieldEpoch();
+    return *this;
+  }
+  ColliderValue& operator=(T v) noexcept {
+    v_ = v;
+    ++ColliderFieldEpoch();
+    return *this;
+  }
+  constexpr operator T() const noexcept { return v_; }  // NOLINT
+  constexpr T get() const noexcept { return v_; }
+
+ private:
+  T v_{};
+};
+
+// A Vector3 collider field; writes through the whole value are counted (component writes such as
+// `size.x = 2` are not: assign the vector).
+struct ColliderVector3 : Vector3 {
+  using Vector3::Vector3;
+  constexpr ColliderVector3() = default;
+  constexpr ColliderVector3(const Vector3& v) noexcept : Vector3(v) {}  // NOLINT
+  constexpr ColliderVector3(const ColliderVector3&) = default;
+  ColliderVector3& operator=(const ColliderVector3& o) noexcept {
+    Vector3::operator=(o);
+    ++ColliderFieldEpoch();
+    return *this;
+  }
+};
+}  // namespace detail
+
 class Collider : public Component {
  public:
-  bool isTrigger = false;
+  detail::ColliderValue<bool> isTrigger = false;
 
   ~Collider() override;
 
   bool enabled() const noexcept { return enabled_; }
-  void set_enabled(bool value) noexcept { enabled_ = value; }
+  void set_enabled(bool value) noexcept;
 
   // World-space box around the collider (empty at the transform's position while it is not
   // in the world).

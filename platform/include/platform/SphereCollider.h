@@ -7,8 +7,8 @@ namespace tl {
 // applies.
 class SphereCollider : public Collider {
  public:
-  Vector3 center;
-  float radius = 0.5f;
+  detail::ColliderVector3 center;
+  detail::ColliderValue<float> radius = 0.5f;
 
   SphereCollider() = default;
   SphereCollider(const SphereCollider&) = default;

@@ -2,6 +2,7 @@
 // Placement of a game object: local position, rotation and scale under an optional parent,
 // with ordered children.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -32,13 +33,22 @@ class Transform : public Component {
 
   // Placement relative to the parent.
   Vector3 localPosition() const noexcept { return localPosition_; }
-  void set_localPosition(Vector3 p) noexcept { localPosition_ = p; }
+  void set_localPosition(Vector3 p) noexcept {
+    localPosition_ = p;
+    MarkChanged();
+  }
   Quaternion localRotation() const noexcept { return localRotation_; }
-  void set_localRotation(Quaternion q) noexcept { localRotation_ = q; }
+  void set_localRotation(Quaternion q) noexcept {
+    localRotation_ = q;
+    MarkChanged();
+  }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void set_localEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+  void set_localEulerAngles(Vector3 e) { set_localRotation(Quaternion::Euler(e)); }
   Vector3 localScale() const noexcept { return localScale_; }
-  void set_localScale(Vector3 s) noexcept { localScale_ = s; }
+  void set_localScale(Vector3 s) noexcept {
+    localScale_ = s;
+    MarkChanged();
+  }
 
   Vector3 forward() const { return rotation() * Vector3::forward(); }
   Vector3 right() const { return rotation() * Vector3::right(); }
@@ -81,8 +91,25 @@ class Transform : public Component {
   void SetAsLastSibling();
   void DetachChildren();
 
+  // Change tracking: every change of this transform's placement or parent, and of its object's
+  // activation or layer, lists it once until the physics world has brought the colliders in its
+  // subtree up to date (so that unchanged colliders cost nothing per query).
+  void MarkChanged() noexcept {
+    if (changedIndex_ < 0) ListChanged();
+  }
+  bool IsListedChanged() const noexcept { return changedIndex_ >= 0; }
+  // The listed transforms, and taking them off the list (for the physics world).
+  static const std::vector<Transform*>& ChangedList() noexcept;
+  static void TakeChanged(std::vector<Transform*>& out) noexcept;
+  // Counts changes of parents anywhere (and of rigid bodies, which the physics world reports):
+  // what a collider is attached to is looked up again only when it moved.
+  static std::uint64_t& HierarchyEpoch() noexcept;
+
  private:
   friend struct detail::EngineAccess;
+  void ListChanged() noexcept;
+  void UnlistChanged() noexcept;
+  std::int32_t changedIndex_ = -1;
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_{1.0f, 1.0f, 1.0f};

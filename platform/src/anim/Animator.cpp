@@ -11,6 +11,8 @@ namespace {
 
 struct AnimatorWorld {
   std::vector<Animator*> live;
+  bool advancing = false;  // while true, animators that leave are nulled, not erased
+  bool holes = false;
   int systemId = -1;
   std::uint64_t generation = 0;
   bool resetHooked = false;
@@ -21,18 +23,39 @@ AnimatorWorld& World() {
   return w;
 }
 
+void Unlist(Animator* a) {
+  auto& w = World();
+  if (!w.advancing) {
+    std::erase(w.live, a);
+    return;
+  }
+  for (auto& p : w.live)
+    if (p == a) {
+      p = nullptr;
+      w.holes = true;
+    }
+}
+
 void AdvanceAll() {
   auto& w = World();
   float dt = Time::deltaTime();
-  // Copy: an event handler may enable or disable animators.
-  std::vector<Ref<Animator>> live(w.live.begin(), w.live.end());
-  for (auto& a : live) {
+  // An event handler may enable or disable animators: those that leave are nulled during the
+  // pass, those that join are appended and advance from the next frame.
+  w.advancing = true;
+  std::size_t n = w.live.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Animator* a = w.live[i];
     if (!a) continue;
     try {
       a->Advance(dt * a->speed);
     } catch (const std::exception& e) {
       Debug::LogError(a->TypeName() + ".Advance: " + e.what());
     }
+  }
+  w.advancing = false;
+  if (w.holes) {
+    std::erase(w.live, nullptr);
+    w.holes = false;
   }
 }
 
@@ -104,7 +127,7 @@ Animator::Animator(const Animator& other)
       if (b) b = b->Clone();
 }
 
-Animator::~Animator() { std::erase(World().live, this); }
+Animator::~Animator() { Unlist(this); }
 
 void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
   controller_ = std::move(controller);
@@ -141,7 +164,7 @@ void Animator::OnEnable() {
   EnsureStarted();
 }
 
-void Animator::OnDisable() { std::erase(World().live, this); }
+void Animator::OnDisable() { Unlist(this); }
 
 AnimatorStateInfo Animator::InfoOf(const Playing& p) const {
   AnimatorStateInfo info;
@@ -290,7 +313,7 @@ void Animator::Advance(float deltaSeconds) {
       inTransition_ = false;
     }
   }
-  if (current_.state) {
+  if (current_.state && !current_.state->behaviours.empty()) {
     AnimatorStateInfo info = InfoOf(current_);
     for (auto& b : current_.state->behaviours)
       if (b) b->OnStateUpdate(*this, info, 0);

@@ -15,6 +15,19 @@ Collider::Collider(const Collider& other)
   entry_ = world_->AddCollider(this);
 }
 
+namespace detail {
+std::uint64_t& ColliderFieldEpoch() noexcept {
+  static std::uint64_t epoch = 0;
+  return epoch;
+}
+}  // namespace detail
+
+void Collider::set_enabled(bool value) noexcept {
+  if (enabled_ == value) return;
+  enabled_ = value;
+  if (GameObject* go = gameObjectPtr()) go->transformPtr()->MarkChanged();
+}
+
 Collider::~Collider() {
   if (entry_) world_->RemoveCollider(entry_);
 }

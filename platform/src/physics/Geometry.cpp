@@ -191,7 +191,8 @@ ShapeGeometry GeometryOf(const Collider& c, const Pose& pose) {
     }
     case Collider::ShapeType::Capsule: {
       const auto& cc = static_cast<const CapsuleCollider&>(c);
-      int axis = (cc.direction >= 0 && cc.direction <= 2) ? cc.direction : 1;
+      int direction = cc.direction;
+      int axis = (direction >= 0 && direction <= 2) ? direction : 1;
       float a = s[axis], o1 = s[(axis + 1) % 3], o2 = s[(axis + 2) % 3];
       g.axis = axis;
       g.radius = std::fabs(cc.radius) * Mathf::Max(o1, o2);

@@ -96,7 +96,7 @@ World::~World() {
     if (b->body) b->body->entry_ = nullptr;
   }
   for (auto& c : colliders_) {
-    if (c->inWorld) world_.removeCollisionObject(&c->object);
+    if (c->inWorld) RemoveStatic(c->object);
     if (c->collider) c->collider->entry_ = nullptr;
   }
 }
@@ -126,12 +126,16 @@ ColliderEntry* World::AddCollider(Collider* c) {
   e->object.forceActivationState(DISABLE_DEACTIVATION);
   ColliderEntry* raw = e.get();
   colliders_.push_back(std::move(e));
+  pending_.push_back(raw);
   return raw;
 }
 
 void World::RemoveCollider(ColliderEntry* e) {
   if (!e) return;
-  if (e->inWorld) world_.removeCollisionObject(&e->object);
+  if (e->inWorld) RemoveStatic(e->object);
+  Unindex(*e);
+  SetAttached(*e, nullptr);
+  std::erase(pending_, e);
   std::uint64_t s = e->serial;
   for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();)
     it = (it->first == s || it->second == s) ? triggerPairs_.erase(it) : std::next(it);
@@ -153,17 +157,23 @@ BodyEntry* World::AddBody(Rigidbody* b) {
   e->rb->setDamping(0.0f, 0.0f);
   BodyEntry* raw = e.get();
   bodies_.push_back(std::move(e));
+  pendingBodies_.push_back(raw);
+  ++Transform::HierarchyEpoch();
   return raw;
 }
 
 void World::RemoveBody(BodyEntry* e) {
   if (!e) return;
   if (e->inWorld) world_.removeRigidBody(e->rb.get());
-  for (auto& c : colliders_)
-    if (c->attached == e) {
-      c->attached = nullptr;
-      CleanPairs(&c->object);
-    }
+  // Its colliders belong to nobody now (or to a body further up, found at the next sync).
+  for (ColliderEntry* c : e->members) {
+    c->attached = nullptr;
+    if (c->inWorld) CleanPairs(&c->object);
+    pending_.push_back(c);
+  }
+  e->members.clear();
+  std::erase(pendingBodies_, e);
+  ++Transform::HierarchyEpoch();
   auto it = std::find_if(bodies_.begin(), bodies_.end(), [e](const auto& p) { return p.get() == e; });
   if (it != bodies_.end()) bodies_.erase(it);
 }
@@ -184,19 +194,75 @@ int World::activeColliderCount() const {
   return n;
 }
 
+// Collider objects live in the broadphase only, not in the dynamics world's object list: the
+// world's per-step passes over that list (islands, kinematic state) then cost nothing for the
+// colliders that stand still. The narrow phase still meets them through the broadphase pairs.
+void World::AddStatic(btCollisionObject& o) {
+  btVector3 lo, hi;
+  o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+  o.setBroadphaseHandle(broadphase_.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o,
+                                                btBroadphaseProxy::StaticFilter,
+                                                btBroadphaseProxy::AllFilter, &dispatcher_));
+}
+
+void World::RemoveStatic(btCollisionObject& o) {
+  if (btBroadphaseProxy* bp = o.getBroadphaseHandle()) {
+    broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(bp, &dispatcher_);
+    broadphase_.destroyProxy(bp, &dispatcher_);
+    o.setBroadphaseHandle(nullptr);
+  }
+}
+
+void World::Index(ColliderEntry& e, const Transform* t) {
+  if (e.indexed == t) return;
+  Unindex(e);
+  byTransform_[t].push_back(&e);
+  e.indexed = t;
+}
+
+void World::Unindex(ColliderEntry& e) {
+  if (!e.indexed) return;
+  auto it = byTransform_.find(e.indexed);
+  if (it != byTransform_.end()) {
+    std::erase(it->second, &e);
+    if (it->second.empty()) byTransform_.erase(it);
+  }
+  e.indexed = nullptr;
+}
+
+void World::SetAttached(ColliderEntry& e, const void* attached) {
+  if (e.attached == attached) return;
+  if (e.attached) std::erase(static_cast<BodyEntry*>(const_cast<void*>(e.attached))->members, &e);
+  e.attached = attached;
+  if (attached) {
+    auto& m = static_cast<BodyEntry*>(const_cast<void*>(attached))->members;
+    auto at = std::lower_bound(m.begin(), m.end(), &e, [](const ColliderEntry* a, const ColliderEntry* b) {
+      return a->serial < b->serial;
+    });
+    m.insert(at, &e);
+  }
+  if (e.inWorld) CleanPairs(&e.object);
+}
+
 void World::SyncCollider(ColliderEntry& e) {
   Collider* c = e.collider;
   GameObject* go = c->gameObjectPtr();
+  if (go) Index(e, go->transformPtr());
   bool want = go && c->enabled() && go->activeInHierarchy();
   if (!want) {
     if (e.inWorld) {
-      world_.removeCollisionObject(&e.object);
+      RemoveStatic(e.object);
       e.inWorld = false;
     }
     return;
   }
   e.gameObject = go;
   e.layer = go->layer();
+  if (e.attachedEpoch != Transform::HierarchyEpoch()) {
+    Ref<Rigidbody> rb = c->attachedRigidbody();
+    SetAttached(e, rb && rb->entry_ ? rb->entry_ : nullptr);
+    e.attachedEpoch = Transform::HierarchyEpoch();
+  }
   if (e.trigger != c->isTrigger) {
     e.trigger = c->isTrigger;
     int flags = btCollisionObject::CF_STATIC_OBJECT;
@@ -213,7 +279,7 @@ void World::SyncCollider(ColliderEntry& e) {
   e.hasGeometry = true;
   if (reshape) {
     if (e.inWorld) {
-      world_.removeCollisionObject(&e.object);
+      RemoveStatic(e.object);
       e.inWorld = false;
     }
     e.shape = MakeShape(g);
@@ -221,15 +287,67 @@ void World::SyncCollider(ColliderEntry& e) {
   }
   e.object.setWorldTransform(BtTransform(g.origin, g.rotation));
   if (!e.inWorld) {
-    world_.addCollisionObject(&e.object, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+    AddStatic(e.object);
     e.inWorld = true;
   } else {
     world_.updateSingleAabb(&e.object);
   }
 }
 
+void World::SyncAllColliders() {
+  Transform::TakeChanged(changedScratch_);
+  changedScratch_.clear();
+  pending_.clear();
+  for (auto& e : colliders_) {
+    SyncCollider(*e);
+    if (!e->collider->gameObjectPtr()) pending_.push_back(e.get());
+  }
+}
+
+void World::SyncSubtree(Transform* root) {
+  walkScratch_.clear();
+  walkScratch_.push_back(root);
+  while (!walkScratch_.empty()) {
+    Transform* t = walkScratch_.back();
+    walkScratch_.pop_back();
+    auto it = byTransform_.find(t);
+    if (it != byTransform_.end())
+      for (ColliderEntry* e : it->second) SyncCollider(*e);
+    for (Transform* child : t->children()) walkScratch_.push_back(child);
+  }
+}
+
 void World::SyncColliders() {
-  for (auto& e : colliders_) SyncCollider(*e);
+  // A new body claims the colliders of its subtree.
+  for (std::size_t i = 0; i < pendingBodies_.size();) {
+    GameObject* go = pendingBodies_[i]->body->gameObjectPtr();
+    if (go) {
+      go->transformPtr()->MarkChanged();
+      pendingBodies_[i] = pendingBodies_.back();
+      pendingBodies_.pop_back();
+    } else {
+      ++i;
+    }
+  }
+  if (detail::ColliderFieldEpoch() != fieldEpochSeen_) {
+    fieldEpochSeen_ = detail::ColliderFieldEpoch();
+    SyncAllColliders();
+    return;
+  }
+  if (!pending_.empty()) {
+    std::vector<ColliderEntry*> list;
+    list.swap(pending_);
+    for (ColliderEntry* e : list) {
+      if (e->collider->gameObjectPtr())
+        SyncCollider(*e);
+      else
+        pending_.push_back(e);  // not on an object yet
+    }
+  }
+  if (Transform::ChangedList().empty()) return;
+  Transform::TakeChanged(changedScratch_);
+  for (Transform* t : changedScratch_) SyncSubtree(t);
+  changedScratch_.clear();
 }
 
 void World::RebuildBodyShape(BodyEntry& e, const Pose& bodyPose,
@@ -287,8 +405,8 @@ void World::SyncBody(BodyEntry& e, float dt) {
   Pose pose = WorldPoseOf(go->transformPtr());
   Quaternion inv = Quaternion::Inverse(pose.rotation);
   std::vector<std::pair<std::uint64_t, ShapeGeometry>> signature;
-  for (auto& c : colliders_) {
-    if (c->attached != &e || !c->inWorld || c->trigger) continue;
+  for (ColliderEntry* c : e.members) {
+    if (!c->inWorld || c->trigger) continue;
     ShapeGeometry g = c->geometry;
     g.origin = inv * (g.origin - pose.position);
     g.rotation = inv * g.rotation;
@@ -343,18 +461,6 @@ void World::Step(float dt) {
   if (stepping_ || !(dt > 0.0f)) return;
   stepping_ = true;
   SyncColliders();
-  // Which rigid body each collider belongs to.
-  for (auto& c : colliders_) {
-    const void* attached = nullptr;
-    if (c->inWorld) {
-      Ref<Rigidbody> rb = c->collider->attachedRigidbody();
-      if (rb && rb->entry_) attached = rb->entry_;
-    }
-    if (attached != c->attached) {
-      c->attached = attached;
-      if (c->inWorld) CleanPairs(&c->object);
-    }
-  }
   for (auto& b : bodies_) SyncBody(*b, dt);
   world_.stepSimulation(dt, 0, dt);
   for (auto& b : bodies_) WriteBack(*b);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -115,6 +116,8 @@ struct ColliderEntry : EntryBase {
   int layer = 0;
   GameObject* gameObject = nullptr;
   const void* attached = nullptr;  // BodyEntry of the attached rigid body, if any
+  const Transform* indexed = nullptr;  // the transform it is listed under for change tracking
+  std::uint64_t attachedEpoch = ~std::uint64_t{0};  // Transform::HierarchyEpoch() of `attached`
 };
 
 struct BodyEntry : EntryBase {
@@ -134,6 +137,22 @@ struct BodyEntry : EntryBase {
   // Pose written back to the transform after the last step (to detect moves made by code).
   Pose written;
   bool hasWritten = false;
+  // The colliders attached to this body, by serial.
+  std::vector<ColliderEntry*> members;
+};
+
+// The dynamics world, except that only the simulated bodies get their boxes recomputed in a
+// step: collider objects get theirs from World::SyncCollider when they move, so colliders that
+// stand still cost nothing per step.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* b = m_nonStaticRigidBodies[i];
+      if (b->isActive()) updateSingleAabb(b);
+    }
+  }
 };
 
 class World : public std::enable_shared_from_this<World> {
@@ -152,7 +171,9 @@ class World : public std::enable_shared_from_this<World> {
   BodyEntry* AddBody(Rigidbody* b);
   void RemoveBody(BodyEntry* e);
 
-  // Brings every collider to its transform and activation state.
+  // Brings every collider to its transform and activation state. Only colliders under
+  // transforms that changed since the last sync (and new ones) are looked at, unless a shape
+  // field or trigger flag was written somewhere, which re-reads them all.
   void SyncColliders();
   void Step(float dt);
 
@@ -184,6 +205,13 @@ class World : public std::enable_shared_from_this<World> {
   };
 
   void SyncCollider(ColliderEntry& e);
+  void SyncAllColliders();
+  void AddStatic(btCollisionObject& o);
+  void RemoveStatic(btCollisionObject& o);
+  void SyncSubtree(Transform* root);
+  void SetAttached(ColliderEntry& e, const void* attached);
+  void Index(ColliderEntry& e, const Transform* t);
+  void Unindex(ColliderEntry& e);
   void SyncBody(BodyEntry& e, float dt);
   void RebuildBodyShape(BodyEntry& e, const Pose& bodyPose,
                         std::vector<std::pair<std::uint64_t, ShapeGeometry>>&& signature);
@@ -196,7 +224,7 @@ class World : public std::enable_shared_from_this<World> {
   btCollisionDispatcher dispatcher_;
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;
-  btDiscreteDynamicsWorld world_;
+  DynamicsWorld world_;
   PairFilter filter_;
   Vector3 gravity_{0.0f, -9.81f, 0.0f};
 
@@ -204,6 +232,13 @@ class World : public std::enable_shared_from_this<World> {
   std::vector<std::unique_ptr<ColliderEntry>> colliders_;  // creation order
   std::vector<std::unique_ptr<BodyEntry>> bodies_;
   std::set<std::pair<std::uint64_t, std::uint64_t>> triggerPairs_;  // (trigger side, other)
+  // Change tracking.
+  std::vector<ColliderEntry*> pending_;  // created, or to be looked at again, since the last sync
+  std::vector<BodyEntry*> pendingBodies_;  // created since the last sync
+  std::unordered_map<const Transform*, std::vector<ColliderEntry*>> byTransform_;
+  std::uint64_t fieldEpochSeen_ = ~std::uint64_t{0};
+  std::vector<Transform*> changedScratch_;
+  std::vector<Transform*> walkScratch_;
   bool stepping_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "FontCache.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/Debug.h"
 
@@ -98,10 +99,12 @@ int FontCache::LineSkip(int pixelSize, bool bold) {
 }
 
 const FontCache::Line* FontCache::Get(const std::string& text, int pixelSize, bool bold,
-                                      int outline) {
+                                      int outline, SDL_Color color) {
   if (text.empty() || pixelSize < 2 || !regular_) return nullptr;
+  char tint[16];
+  std::snprintf(tint, sizeof tint, "%02x%02x%02x", color.r, color.g, color.b);
   std::string key =
-      std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(outline) + ":" + text;
+      std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(outline) + tint + ":" + text;
   auto it = lines_.find(key);
   if (it != lines_.end()) {
     it->second.lastUsed = frame_;
@@ -109,8 +112,8 @@ const FontCache::Line* FontCache::Get(const std::string& text, int pixelSize, bo
   }
   TTF_Font* font = FontFor(text, pixelSize, bold);
   if (!font) return nullptr;
-  const SDL_Color white{255, 255, 255, 255};
-  SDL_Surface* fill = TTF_RenderUTF8_Blended(font, text.c_str(), white);
+  const SDL_Color opaque{color.r, color.g, color.b, 255};
+  SDL_Surface* fill = TTF_RenderUTF8_Blended(font, text.c_str(), opaque);
   if (!fill) return nullptr;
   SDL_Surface* surface = fill;
   if (outline > 0) {

@@ -28,9 +28,11 @@ class FontCache {
   // False when no font file could be opened (text is then not drawn).
   bool ok() const { return regular_ != nullptr; }
 
-  // One line of UTF-8 text at `pixelSize`, with a dark rim of `outline` pixels when above 0.
-  // Null for empty text, a size below 2 or no font.
-  const Line* Get(const std::string& text, int pixelSize, bool bold, int outline = 0);
+  // One line of UTF-8 text at `pixelSize` in `color` (its alpha ignored), with a dark rim of
+  // `outline` pixels when above 0. The colour is part of the texture so that drawing it needs no
+  // tinting (the renderer's fast blending path). Null for empty text, a size below 2 or no font.
+  const Line* Get(const std::string& text, int pixelSize, bool bold, int outline = 0,
+                  SDL_Color color = {255, 255, 255, 255});
   // Width of the line in pixels without rendering it.
   int Measure(const std::string& text, int pixelSize, bool bold);
   int LineSkip(int pixelSize, bool bold);

@@ -479,7 +479,7 @@ void Renderer3D::DrawLabel(const View& v, const TextMesh& label, Vector3 cam, Fo
   float top = at.y - (1.0f - TextAnchorY(label.anchor)) * totalH;
   SDL_Color c = ToSdl(label.color);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const FontCache::Line* line = fonts.Get(lines[i], px, bold, outline);
+    const FontCache::Line* line = fonts.Get(lines[i], px, bold, outline, c);
     if (!line) continue;
     float inner = static_cast<float>(line->width - 2 * outline);
     float x = left;
@@ -487,7 +487,6 @@ void Renderer3D::DrawLabel(const View& v, const TextMesh& label, Vector3 cam, Fo
     if (label.alignment == TextAlignment::Right) x += maxW - inner;
     SDL_FRect dst{x - outline, top + static_cast<float>(skip * static_cast<int>(i)) - outline,
                   static_cast<float>(line->width), static_cast<float>(line->height)};
-    SDL_SetTextureColorMod(line->texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(line->texture, c.a);
     SDL_RenderCopyF(renderer_, line->texture, nullptr, &dst);
   }

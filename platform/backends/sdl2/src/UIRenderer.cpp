@@ -164,12 +164,11 @@ void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) 
       float top = rc.y + (rc.h - total) * (1.0f - ay);
       SDL_Color c = ToSdl(color);
       for (std::size_t i = 0; i < lines.size(); ++i) {
-        const FontCache::Line* line = fonts.Get(lines[i], px, bold, outline);
+        const FontCache::Line* line = fonts.Get(lines[i], px, bold, outline, c);
         if (!line) continue;
         float inner = static_cast<float>(line->width - 2 * outline);
         SDL_FRect dst{rc.x + (rc.w - inner) * ax - outline, top + skip * i - outline,
                       static_cast<float>(line->width), static_cast<float>(line->height)};
-        SDL_SetTextureColorMod(line->texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(line->texture, c.a);
         SDL_RenderCopyF(renderer_, line->texture, nullptr, &dst);
       }

@@ -133,6 +133,7 @@ ColliderEntry* World::AddCollider(Collider* c) {
 void World::RemoveCollider(ColliderEntry* e) {
   if (!e) return;
   if (e->inWorld) RemoveStatic(e->object);
+  e->inWorld = false;
   Unindex(*e);
   SetAttached(*e, nullptr);
   std::erase(pending_, e);
@@ -168,7 +169,7 @@ void World::RemoveBody(BodyEntry* e) {
   // Its colliders belong to nobody now (or to a body further up, found at the next sync).
   for (ColliderEntry* c : e->members) {
     c->attached = nullptr;
-    if (c->inWorld) CleanPairs(&c->object);
+    Repair(*c);
     pending_.push_back(c);
   }
   e->members.clear();
@@ -241,7 +242,15 @@ void World::SetAttached(ColliderEntry& e, const void* attached) {
     });
     m.insert(at, &e);
   }
-  if (e.inWorld) CleanPairs(&e.object);
+  Repair(e);
+}
+
+void World::Repair(ColliderEntry& e) {
+  // A fresh proxy: the broadphase drops the pairs the old one had and looks for pairs again,
+  // also with neighbours that do not move.
+  if (!e.inWorld) return;
+  RemoveStatic(e.object);
+  AddStatic(e.object);
 }
 
 void World::SyncCollider(ColliderEntry& e) {
@@ -268,7 +277,7 @@ void World::SyncCollider(ColliderEntry& e) {
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     e.object.setCollisionFlags(flags);
-    if (e.inWorld) CleanPairs(&e.object);
+    Repair(e);
   }
   if (e.hasGeometry && e.inWorld && e.source.Matches(*c, go->transformPtr())) return;
   e.source.Take(*c, go->transformPtr());

@@ -208,6 +208,7 @@ class World : public std::enable_shared_from_this<World> {
   void SyncAllColliders();
   void AddStatic(btCollisionObject& o);
   void RemoveStatic(btCollisionObject& o);
+  void Repair(ColliderEntry& e);
   void SyncSubtree(Transform* root);
   void SetAttached(ColliderEntry& e, const void* attached);
   void Index(ColliderEntry& e, const Transform* t);

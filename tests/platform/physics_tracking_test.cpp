@@ -1,0 +1,122 @@
+// Change tracking of the physics world: queries see every kind of change made since the last
+// one, without a frame in between, while colliders that did not change are not looked at.
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+#include "platform/BoxCollider.h"
+#include "platform/GameObject.h"
+#include "platform/MonoBehaviour.h"
+#include "platform/Physics.h"
+#include "platform/Rigidbody.h"
+#include "platform/SphereCollider.h"
+
+namespace tl::test {
+namespace {
+
+class PhysicsTrackingTest : public EngineFixture {
+ protected:
+  static Ref<BoxCollider> Box(const char* name, Vector3 pos, const Ref<Transform>& parent = nullptr) {
+    Ref<GameObject> go = GameObject::Create(name);
+    if (parent) go->transform()->SetParent(parent, false);
+    go->transform()->set_localPosition(pos);
+    return go->AddComponent<BoxCollider>();
+  }
+  // The name of what a ray from the origin along +z hits first, or "".
+  static std::string Ahead(int mask = Physics::AllLayers) {
+    RaycastHit hit;
+    if (!Physics::Raycast(Vector3::zero(), Vector3::forward(), hit, 100.0f, mask)) return "";
+    return hit.collider->gameObject()->name();
+  }
+};
+
+TEST_F(PhysicsTrackingTest, EveryKindOfChangeIsSeenByTheNextQuery) {
+  Ref<GameObject> root = GameObject::Create("root");
+  Ref<BoxCollider> near = Box("near", {0, 0, 5}, root->transform());
+  Ref<BoxCollider> far = Box("far", {0, 0, 10});
+  EXPECT_EQ(Ahead(), "near");
+  // The parent moves: its child's collider goes with it.
+  root->transform()->set_position({3, 0, 0});
+  EXPECT_EQ(Ahead(), "far");
+  root->transform()->set_position({0, 0, 0});
+  EXPECT_EQ(Ahead(), "near");
+  // Activation of an ancestor, the collider's switch and the object's layer.
+  root->SetActive(false);
+  EXPECT_EQ(Ahead(), "far");
+  root->SetActive(true);
+  EXPECT_EQ(Ahead(), "near");
+  near->set_enabled(false);
+  EXPECT_EQ(Ahead(), "far");
+  near->set_enabled(true);
+  near->gameObject()->set_layer(8);
+  EXPECT_EQ(Ahead(1 << 0), "far");
+  EXPECT_EQ(Ahead(1 << 8), "near");
+  // Re-parenting under a moved parent, local moves, shape fields.
+  Ref<GameObject> side = GameObject::Create("side");
+  side->transform()->set_position({5, 0, 0});
+  near->transform()->SetParent(side->transform(), false);
+  EXPECT_EQ(Ahead(), "far");
+  near->transform()->set_localPosition({-5, 0, 2});
+  EXPECT_EQ(Ahead(), "near");
+  far->transform()->set_localPosition({0, 0, 1.5f});
+  EXPECT_EQ(Ahead(), "far");
+  far->size = Vector3(1, 1, 0.1f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Vector3::zero(), Vector3::forward(), hit));
+  EXPECT_NEAR(hit.distance, 1.45f, 1e-4f);
+  // A collider made and queried within one frame, and one destroyed at once.
+  Box("new", {0, 0, 1});
+  EXPECT_EQ(Ahead(), "new");
+  Object::DestroyImmediate(Ref<Object>(GameObject::Find("new")));
+  EXPECT_EQ(Ahead(), "far");
+}
+
+TEST_F(PhysicsTrackingTest, ObjectDestroyedWhileListedAsChangedLeavesNoTrace) {
+  Ref<BoxCollider> a = Box("a", {0, 0, 5});
+  a->transform()->set_position({0, 0, 6});  // listed
+  Object::DestroyImmediate(Ref<Object>(a->gameObject()));
+  EXPECT_EQ(Ahead(), "");
+  Box("b", {0, 0, 7});
+  EXPECT_EQ(Ahead(), "b");
+  backend.StepFrames(3);
+  EXPECT_EQ(Errors(), 0u);
+}
+
+struct Counter : MonoBehaviour {
+  int enters = 0;
+  void OnTriggerEnter(Ref<Collider>) override { ++enters; }
+};
+
+TEST_F(PhysicsTrackingTest, ColliderMovedUnderABodyBelongsToIt) {
+  // A kinematic body with a trigger; a solid box nearby. Once the box is a child of the body,
+  // the two are parts of one body and no longer meet.
+  Ref<GameObject> body = GameObject::Create("body");
+  Ref<Rigidbody> rb = body->AddComponent<Rigidbody>();
+  rb->isKinematic = true;
+  Ref<SphereCollider> zone = body->AddComponent<SphereCollider>();
+  zone->isTrigger = true;
+  zone->radius = 1.0f;
+  Ref<Counter> counter = body->AddComponent<Counter>();
+  Ref<BoxCollider> box = Box("box", {0, 0, 20});
+  backend.StepFrames(3);
+  box->transform()->SetParent(body->transform(), false);
+  box->transform()->set_localPosition({0, 0, 0.5f});
+  backend.StepFrames(3);
+  EXPECT_EQ(counter->enters, 0);
+  // Back out of the body, it meets the trigger again.
+  box->transform()->SetParent(nullptr, true);
+  backend.StepFrames(3);
+  EXPECT_EQ(counter->enters, 1);
+  // The layer matrix keeps the two apart as well.
+  box->transform()->set_position({0, 0, 20});
+  box->gameObject()->set_layer(13);
+  body->set_layer(14);
+  Physics::IgnoreLayerCollision(13, 14);
+  backend.StepFrames(3);
+  box->transform()->set_position({0, 0, 0.5f});
+  backend.StepFrames(3);
+  EXPECT_EQ(counter->enters, 1);
+  Physics::ResetLayerCollisions();
+}
+
+}  // namespace
+}  // namespace tl::test

@@ -85,6 +85,7 @@ void BM_RunFrame(benchmark::State& state) {
   StartStage(dir, data, mode, backend);
   std::size_t enemies = ActorManager::Instance()->enemyLists.size();
   std::int64_t frames = 0, restarts = 0;
+  double seconds = 0.0;
   for (auto _ : state) {
     if (!Running()) {
       state.PauseTiming();
@@ -92,14 +93,15 @@ void BM_RunFrame(benchmark::State& state) {
       ++restarts;
       state.ResumeTiming();
     }
+    auto t0 = std::chrono::steady_clock::now();
     backend.Step();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ++frames;
   }
   state.counters["enemies"] = static_cast<double>(enemies);
   state.counters["restarts"] = static_cast<double>(restarts);
-  state.counters["budget_share_%"] = benchmark::Counter(
-      static_cast<double>(frames) * 100.0 / (kBudgetUs * 1e-6),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  double us = frames > 0 ? seconds * 1e6 / static_cast<double>(frames) : 0.0;
+  state.counters["budget_%"] = us * 100.0 / kBudgetUs;
   Engine::Reset();
   std::filesystem::remove_all(dir);
 }

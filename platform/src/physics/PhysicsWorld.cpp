@@ -87,6 +87,8 @@ bool World::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadph
 World::World()
     : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
   world_.getPairCache()->setOverlapFilterCallback(&filter_);
+  // Pairs of moved proxies are found once per step, not at every box update of a query's sync.
+  broadphase_.m_deferedcollide = true;
   world_.setGravity(Bt(gravity_));
 }
 
@@ -204,6 +206,8 @@ void World::AddStatic(btCollisionObject& o) {
   o.setBroadphaseHandle(broadphase_.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o,
                                                 btBroadphaseProxy::StaticFilter,
                                                 btBroadphaseProxy::AllFilter, &dispatcher_));
+  ++proxies_;
+  ++proxiesAdded_;
 }
 
 void World::RemoveStatic(btCollisionObject& o) {
@@ -211,6 +215,7 @@ void World::RemoveStatic(btCollisionObject& o) {
     broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(bp, &dispatcher_);
     broadphase_.destroyProxy(bp, &dispatcher_);
     o.setBroadphaseHandle(nullptr);
+    --proxies_;
   }
 }
 
@@ -472,6 +477,17 @@ void World::Step(float dt) {
   SyncColliders();
   for (auto& b : bodies_) SyncBody(*b, dt);
   world_.stepSimulation(dt, 0, dt);
+  // After a mass arrival of proxies (a scene was built) the broadphase trees grown one insertion
+  // at a time can be deep, which slows every ray; once the new proxies have moved into the
+  // resting set (a few steps), the trees are rebuilt once.
+  if (optimizeCountdown_ < 0 && proxiesAdded_ >= 64 && proxiesAdded_ * 4 >= proxies_)
+    optimizeCountdown_ = 4;
+  if (optimizeCountdown_ > 0 && --optimizeCountdown_ == 0) {
+    broadphase_.optimize();
+    proxiesAdded_ = 0;
+    optimizeCountdown_ = -1;
+  }
+  if (optimizeCountdown_ < 0 && proxiesAdded_ > 1000000) proxiesAdded_ = 0;
   for (auto& b : bodies_) WriteBack(*b);
   DetectTriggers();
 }

@@ -240,6 +240,9 @@ class World : public std::enable_shared_from_this<World> {
   std::uint64_t fieldEpochSeen_ = ~std::uint64_t{0};
   std::vector<Transform*> changedScratch_;
   std::vector<Transform*> walkScratch_;
+  int proxies_ = 0;             // collider proxies in the broadphase
+  int proxiesAdded_ = 0;        // since the broadphase trees were last rebuilt
+  int optimizeCountdown_ = -1;  // steps until the rebuild
   bool stepping_ = false;
 };
 

@@ -89,6 +89,8 @@ World::World()
   world_.getPairCache()->setOverlapFilterCallback(&filter_);
   // Pairs of moved proxies are found once per step, not at every box update of a query's sync.
   broadphase_.m_deferedcollide = true;
+  // The resting set is rebuilt after mass arrivals (see Step), not re-balanced a little every step.
+  broadphase_.m_fupdates = 0;
   world_.setGravity(Bt(gravity_));
 }
 

@@ -97,6 +97,31 @@ TEST_F(AnimatorTest, BehavioursAreNotifiedAndClonesGetTheirOwn) {
   EXPECT_NE(copyAnim->GetBehaviour<CountingBehaviour>(), b);
 }
 
+// A state without events or behaviours is not stepped every frame; its time still runs with the
+// scaled clock, stops while the animator is switched off, and carries into a cross-fade.
+TEST_F(AnimatorTest, IdleStateTimeRunsWithoutPerFrameWork) {
+  auto go = GameObject::Create("unit");
+  auto anim = go->AddComponent<Animator>();
+  anim->SetController(controller);
+  backend.StepFrames(5);
+  EXPECT_NEAR(anim->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f, 1e-4);
+  go->SetActive(false);
+  backend.StepFrames(3);
+  go->SetActive(true);
+  backend.StepFrames(2);
+  EXPECT_NEAR(anim->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.7f, 1e-4);
+  Time::SetTimeScale(0.5f);
+  backend.StepFrames(2);
+  EXPECT_NEAR(anim->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.8f, 1e-4);
+  Time::SetTimeScale(1.0f);
+  anim->CrossFadeInFixedTime(Animator::StringToHash("Death"), 0.2f);
+  backend.StepFrames(1);
+  EXPECT_NEAR(anim->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.9f, 1e-4);  // still Idle
+  backend.StepFrames(1);
+  EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Death"));
+  EXPECT_NEAR(anim->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.2f, 1e-4);
+}
+
 TEST_F(AnimatorTest, NonLoopingStateHoldsAtTheEnd) {
   auto go = GameObject::Create("unit");
   auto anim = go->AddComponent<Animator>();

@@ -150,6 +150,11 @@ class Animator : public MonoBehaviour {
   void Tick(Playing& p, float dt, bool fireEvents);
   void FireEvents(const AnimatorState& s, float fromNorm, float toNorm);
   void EnsureStarted();
+  // Animators whose state has no events nor behaviours and that are not cross-fading need no
+  // per-frame work: their state time is read off the animators' shared clock when asked.
+  void Settle();
+  void UpdateListing();
+  float LazyDelta() const;
 
   std::shared_ptr<AnimatorController> controller_;
   std::vector<AnimatorState> states_;  // this animator's copy of the controller's states
@@ -159,6 +164,10 @@ class Animator : public MonoBehaviour {
   float transitionElapsed_ = 0.0f;
   bool inTransition_ = false;
   bool started_ = false;
+  bool live_ = false;    // between OnEnable and OnDisable
+  bool listed_ = false;  // advanced every frame
+  bool lazy_ = false;    // time runs off the shared clock since lazyClock_
+  double lazyClock_ = 0.0;
   using Param = std::variant<int, float, bool>;
   std::unordered_map<int, Param> params_;
 };

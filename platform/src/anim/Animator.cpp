@@ -11,6 +11,7 @@ namespace {
 
 struct AnimatorWorld {
   std::vector<Animator*> live;
+  double clock = 0.0;  // scaled seconds advanced by the animators' pass
   bool advancing = false;  // while true, animators that leave are nulled, not erased
   bool holes = false;
   int systemId = -1;
@@ -39,6 +40,7 @@ void Unlist(Animator* a) {
 void AdvanceAll() {
   auto& w = World();
   float dt = Time::deltaTime();
+  w.clock += dt;
   // An event handler may enable or disable animators: those that leave are nulled during the
   // pass, those that join are appended and advance from the next frame.
   w.advancing = true;
@@ -65,6 +67,7 @@ void EnsureSystem() {
     w.resetHooked = true;
     Engine::AddResetListener([] {
       World().live.clear();
+      World().clock = 0.0;
       World().systemId = -1;
     });
   }
@@ -127,7 +130,9 @@ Animator::Animator(const Animator& other)
       if (b) b = b->Clone();
 }
 
-Animator::~Animator() { Unlist(this); }
+Animator::~Animator() {
+  if (listed_) Unlist(this);
+}
 
 void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
   controller_ = std::move(controller);
@@ -142,6 +147,7 @@ void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
   next_ = {};
   inTransition_ = false;
   started_ = false;
+  lazy_ = false;
   EnsureStarted();
 }
 
@@ -155,16 +161,56 @@ void Animator::EnsureStarted() {
   if (started_ || !controller_) return;
   started_ = true;
   if (auto* s = LocalState(controller_->defaultStateHash())) Enter(current_, s, 0.0f);
+  UpdateListing();
+}
+
+float Animator::LazyDelta() const {
+  return lazy_ ? static_cast<float>((World().clock - lazyClock_) * speed) : 0.0f;
+}
+
+void Animator::Settle() {
+  if (!lazy_) return;
+  current_.time += LazyDelta();
+  lazyClock_ = World().clock;
+}
+
+void Animator::UpdateListing() {
+  bool needsTicks = inTransition_ ||
+                    (current_.state && (!current_.state->events.empty() ||
+                                        !current_.state->behaviours.empty()));
+  if (!live_) {
+    Settle();
+    lazy_ = false;
+    if (listed_) Unlist(this);
+    listed_ = false;
+    return;
+  }
+  if (needsTicks) {
+    Settle();
+    lazy_ = false;
+    if (!listed_) World().live.push_back(this);
+    listed_ = true;
+  } else {
+    if (!lazy_) {
+      lazy_ = true;
+      lazyClock_ = World().clock;
+    }
+    if (listed_) Unlist(this);
+    listed_ = false;
+  }
 }
 
 void Animator::OnEnable() {
   EnsureSystem();
-  auto& live = World().live;
-  if (std::find(live.begin(), live.end(), this) == live.end()) live.push_back(this);
+  live_ = true;
   EnsureStarted();
+  UpdateListing();
 }
 
-void Animator::OnDisable() { Unlist(this); }
+void Animator::OnDisable() {
+  live_ = false;
+  UpdateListing();
+}
 
 AnimatorStateInfo Animator::InfoOf(const Playing& p) const {
   AnimatorStateInfo info;
@@ -194,6 +240,11 @@ void Animator::CrossFadeInFixedTime(int stateHash, float durationSeconds, int la
     Debug::LogWarning("Animator.CrossFadeInFixedTime: State could not be found");
     return;
   }
+  Settle();
+  struct Relist {
+    Animator* a;
+    ~Relist() { a->UpdateListing(); }
+  } relist{this};
   if (durationSeconds <= 0.0f || !current_.state) {
     // Switch at once: the state being left (and a pending target) exit first.
     if (inTransition_ && next_.state) {
@@ -244,7 +295,12 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
   Play(StringToHash(stateName), layer, normalizedTime);
 }
 
-AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int) const { return InfoOf(current_); }
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int) const {
+  if (!lazy_) return InfoOf(current_);
+  Playing p = current_;
+  p.time += LazyDelta();
+  return InfoOf(p);
+}
 AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int) const {
   return inTransition_ ? InfoOf(next_) : AnimatorStateInfo{};
 }
@@ -299,6 +355,7 @@ void Animator::Tick(Playing& p, float dt, bool fireEvents) {
 void Animator::Advance(float deltaSeconds) {
   EnsureStarted();
   if (!current_.state) return;
+  Settle();
   const AnimatorState* cur = current_.state;
   Tick(current_, deltaSeconds, !inTransition_);
   if (inTransition_) {
@@ -311,6 +368,7 @@ void Animator::Advance(float deltaSeconds) {
       current_ = next_;
       next_ = {};
       inTransition_ = false;
+      UpdateListing();
     }
   }
   if (current_.state && !current_.state->behaviours.empty()) {

@@ -116,6 +116,28 @@ TEST_F(RunTest, ColliderThatIsNotAChestStopsTheGroupWithoutGoal) {
   EXPECT_EQ(Phase(), "won");
 }
 
+TEST_F(RunTest, LostRunBringsFightersOfAStoppedGroupBackToTheirCells) {
+  // Lane 2 stops at a block that is no chest; lane 0 falls to its first enemy.
+  BootRun({{12, 0}, {10, 0}}, R"({"StageManager": {
+    "WARRIOR_ENEMY_PARAMS": [{"hp": 100000, "atk": 100000, "coin": 1}],
+    "WARRIOR_STAGE_DATA": [{"stageName": "l", "LvInRowData": ["1,1,1,1,1"]}]}})");
+  Ref<GameObject> go = GameObject::Create("Block");
+  go->set_layer(MainScene::kChestLayer);
+  Ref<BoxCollider> b = go->AddComponent<BoxCollider>();
+  b->size = Vector3(0.8f, 1.0f, 0.4f);
+  go->transform()->set_position(Vector3(0.0f, 0.5f, 5.0f));
+  StartRun();
+  ASSERT_GT(Until([&] { return Phase() == "lost"; }), 0);
+  EXPECT_FALSE(Group(2)->isDefeated);
+  ASSERT_GT(Until([&] { return Phase() == "preparing"; }), 0);
+  for (const auto& p : Actors()->playerLists) {
+    Vector3 cell = Actors()->GetPlayerPosByPosIndex(p->posIndex);
+    EXPECT_FLOAT_EQ(p->transform()->position().x, cell.x) << p->posIndex;
+    EXPECT_FLOAT_EQ(p->transform()->position().z, cell.z) << p->posIndex;
+    EXPECT_EQ(p->transform()->parent(), Actors()->playerContainer) << p->posIndex;
+  }
+}
+
 TEST_F(RunTest, SceneLayersLetGroupsMeetOnlyChests) {
   BootRun({});
   const int group = MainScene::kGroupLayer;

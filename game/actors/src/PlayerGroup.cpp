@@ -112,6 +112,11 @@ void PlayerGroup::PlayAnimAll(PlayerAnimType type, float duration) {
 }
 
 void PlayerGroup::ResetGroup() {
+  // Fighters still in the group (it stopped without being defeated) were already put back at
+  // their cells; they leave the container first so that moving the root does not carry them.
+  Ref<Transform> home = ActorManager::Instance()->playerContainer;
+  for (const auto& p : playerList)
+    if (p) p->transform()->SetParent(home, true);
   Root()->set_position(initPos);
   groupAtk = 0;
   isActive = isMoving = isFighting = isWaiting = isGoaled = isDefeated = false;

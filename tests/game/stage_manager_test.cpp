@@ -125,6 +125,28 @@ TEST_F(StageTest, StageElevenPlaysTheFirstLayoutAgain) {
   EXPECT_EQ(Actors()->chestLists.size(), 5u);
 }
 
+TEST_F(StageTest, ExtremeStageNumbersAndLevelsStayInRange) {
+  constexpr int kMin = std::numeric_limits<int>::min();
+  constexpr int kMax = std::numeric_limits<int>::max();
+  // Stage -2147483648 counts on from stage 1 like any other number: (stage - 1) mod 10 = 1,
+  // the shipped layout of two rows. The lowest level of a row is a tier-0 enemy.
+  PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "STAGE_NUM", kMin);
+  PomeloStorageManager::Reset();
+  Boot();
+  EXPECT_EQ(Actors()->enemyLists.size(), Stage()->GetStageData(1).LvInRowData.size() * 5);
+  Actors()->CreateEnemies(5, {kMin, 1});
+  EXPECT_EQ(Actors()->enemyLists.back()->tier, 0);
+  EXPECT_EQ(Actors()->enemyLists[Actors()->enemyLists.size() - 5]->tier, 0);
+  // A win at the highest stage number keeps it there instead of wrapping round.
+  Stage()->stageNum = kMax;
+  Stage()->SetPhase(StagePhase::Running);
+  Stage()->EndGame(true);
+  EXPECT_EQ(Stage()->stageNum, kMax);
+  PomeloStorageManager::Reset();
+  EXPECT_EQ(PomeloStorageManager::LoadOrDefault<int>(PomeloStorageFilename::Main_Data, "STAGE_NUM", 0),
+            kMax);
+}
+
 TEST_F(StageTest, EnemyRowsChestsAndGoalLine) {
   Boot(R"({"StageManager":{"WARRIOR_STAGE_DATA":[
           {"stageName":"t","LvInRowData":["2,3,1","0,1,1,1,1,4","1,1,1,1,1"]}]}})");

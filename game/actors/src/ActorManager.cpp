@@ -214,7 +214,7 @@ void ActorManager::CreateEnemies(int row, const std::vector<int>& enemyLvInRow) 
   for (int i = 0; i < kColumns; ++i) {
     int tier = 0;
     if (static_cast<std::size_t>(i) < enemyLvInRow.size())
-      tier = std::max(enemyLvInRow[static_cast<std::size_t>(i)] - 1, 0);
+      tier = std::max(enemyLvInRow[static_cast<std::size_t>(i)], 1) - 1;  // no overflow
     float x = enemyInterval_x * static_cast<float>(i) -
               enemyInterval_x * 0.5f * static_cast<float>(kColumns - 1);
     float z = enemyInterval_z * static_cast<float>(row) + enemyStartPos_z;

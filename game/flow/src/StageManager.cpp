@@ -120,8 +120,9 @@ void StageManager::CreatePlayers() {
 void StageManager::CreateEnemies() {
   int count = GetStageDataCount();
   if (count <= 0) throw std::out_of_range("the stage list of the current mode is empty");
-  int stageIndex = ((stageNum - 1) % count + count) % count;
-  StageData data = GetStageData(stageIndex);
+  // In 64 bits, so that the lowest stage number does not overflow.
+  long long stageIndex = ((static_cast<long long>(stageNum) - 1) % count + count) % count;
+  StageData data = GetStageData(static_cast<int>(stageIndex));
   const auto& rows = data.LvInRowData;
   int rowCount = static_cast<int>(rows.size());
   auto actors = ActorManager::Instance();

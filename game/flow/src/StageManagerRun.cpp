@@ -1,5 +1,7 @@
 // The run half of the stage controller: start, cameras, the two events that end a group's
 // run, the judgement, and what follows a won or lost run.
+#include <limits>
+
 #include "actors/ActorManager.h"
 #include "actors/Chest.h"
 #include "actors/PlayerGroup.h"
@@ -63,7 +65,7 @@ void StageManager::EndGame(bool success) {
   Ref<StageManager> self(this);
   if (success) {
     phase = StagePhase::Won;
-    stageNum += 1;
+    if (stageNum < std::numeric_limits<int>::max()) stageNum += 1;  // the highest stays
     PomeloStorageManager::Save(kMain, "STAGE_NUM", stageNum);
     Tweens::DelayedCall(
         kResultDelay,

@@ -1,5 +1,7 @@
 #include "scene/MainScene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "actors/ActorManager.h"
@@ -30,7 +32,13 @@
 #include "platform/MeshRenderer.h"
 #include "platform/UI.h"
 #include "platform/VirtualCamera.h"
+#include "platform/Shader.h"
+#include "scene/CoinCounter.h"
+#include "scene/FxBurst.h"
+#include "scene/ResultTitle.h"
 #include "scene/SceneFields.h"
+#include "scene/SmoothFollow.h"
+#include "scene/StatePose.h"
 
 namespace tl {
 
@@ -49,6 +57,14 @@ std::shared_ptr<Material> Paint(const std::string& name, Color color) {
   return m;
 }
 
+// Glows and flashes: drawn as they are, after the solids.
+std::shared_ptr<Material> Glow(const std::string& name, Color color) {
+  auto m = Material::Create(name, Shader::Find("Unlit/Color"));
+  m->SetColor(color);
+  m->renderQueue = 3000;
+  return m;
+}
+
 // A drawn child: `mesh` at `local`, scaled, in one material.
 Ref<MeshRenderer> Model(const Ref<Transform>& parent, const std::string& name,
                         const std::shared_ptr<Mesh>& mesh, Vector3 local, Vector3 scale,
@@ -61,6 +77,26 @@ Ref<MeshRenderer> Model(const Ref<Transform>& parent, const std::string& name,
   return r;
 }
 
+// A flat disc of radius 0.5 on the XZ plane, facing up (shadows): one flat sheet, cheap to draw.
+std::shared_ptr<Mesh> MakeDisc(int segments) {
+  auto m = std::make_shared<Mesh>();
+  m->name = "Disc";
+  m->vertices.push_back(Vector3());
+  for (int i = 0; i < segments; ++i) {
+    float a = 2.0f * Mathf::PI * static_cast<float>(i) / static_cast<float>(segments);
+    m->vertices.push_back(Vector3(0.5f * std::cos(a), 0.0f, 0.5f * std::sin(a)));
+  }
+  std::vector<int> tris;
+  for (int i = 0; i < segments; ++i) {
+    int a = 1 + i, b = 1 + (i + 1) % segments;
+    tris.insert(tris.end(), {0, b, a});  // clockwise seen from above
+  }
+  m->normals.assign(m->vertices.size(), Vector3::up());
+  m->SetTriangles(std::move(tris));
+  m->RecalculateBounds();
+  return m;
+}
+
 // Primitive meshes are plain shared data: built once, used by every build of the scene.
 const std::shared_ptr<Mesh>& Shape(PrimitiveType type) {
   static std::shared_ptr<Mesh> cache[6];
@@ -69,10 +105,30 @@ const std::shared_ptr<Mesh>& Shape(PrimitiveType type) {
   return m;
 }
 
-Color TierColor(Color base, int tier) {
-  float k = 0.45f + 0.55f * static_cast<float>(tier) / static_cast<float>(MainScene::kEnemyTiers);
-  return Color(base.r * k, base.g * k, base.b * k, 1.0f);
+const std::shared_ptr<Mesh>& Disc() {
+  static std::shared_ptr<Mesh> disc = MakeDisc(14);
+  return disc;
 }
+
+// Fighters: one colour per tier, from cool to hot, the top tiers in purple and gold.
+Color FighterTierColor(int tier) {
+  static const Color palette[] = {
+      {0.30f, 0.55f, 1.00f, 1}, {0.20f, 0.85f, 0.85f, 1}, {0.55f, 0.90f, 0.25f, 1},
+      {1.00f, 0.85f, 0.20f, 1}, {1.00f, 0.55f, 0.15f, 1}, {0.95f, 0.25f, 0.30f, 1},
+      {0.75f, 0.35f, 1.00f, 1}, {1.00f, 0.95f, 0.70f, 1}};
+  constexpr int n = sizeof(palette) / sizeof(palette[0]);
+  return palette[std::clamp(tier, 0, n - 1)];
+}
+
+// Enemies: darker as the tier grows (zombies in violet).
+Color EnemyTierColor(bool zombie, int tier) {
+  float k = static_cast<float>(tier) / static_cast<float>(MainScene::kEnemyTiers - 1);
+  Color low = zombie ? Color(0.65f, 0.55f, 0.9f, 1) : Color(0.95f, 0.55f, 0.45f, 1);
+  Color high = zombie ? Color(0.3f, 0.15f, 0.45f, 1) : Color(0.45f, 0.10f, 0.35f, 1);
+  return Color::Lerp(low, high, k);
+}
+
+Color Darker(Color c, float k) { return Color(c.r * k, c.g * k, c.b * k, c.a); }
 
 Ref<TextMesh> Label(const Ref<Transform>& parent, float height) {
   Ref<GameObject> go = Child(parent, "Label", Vector3(0.0f, height, 0.0f));
@@ -81,40 +137,47 @@ Ref<TextMesh> Label(const Ref<Transform>& parent, float height) {
   t->alignment = TextAlignment::Center;
   t->characterSize = 0.1f;
   t->fontSize = 48;
+  t->fontStyle = FontStyle::Bold;
   return t;
+}
+
+using PoseKind = StatePose::Kind;
+
+void Posed(AnimatorState& state, PoseKind kind, float facing = 1.0f) {
+  state.behaviours.push_back(std::make_shared<StatePose>(kind, facing));
 }
 
 std::shared_ptr<AnimatorController> FighterController(bool gunner) {
   auto c = std::make_shared<AnimatorController>(gunner ? "Gunner" : "Warrior");
   if (gunner) {
-    c->AddState("gun_MargeIdle", 2.0f, true);
-    c->AddState("gun_idle", 1.0f, true);
-    c->AddState("gun_shot", 0.3f, false);
-    c->AddState("gun_fail", 1.2f, false);
-    c->AddState("gun_clear", 2.0f, true);
+    Posed(c->AddState("gun_MargeIdle", 2.0f, true), PoseKind::Idle);
+    Posed(c->AddState("gun_idle", 1.0f, true), PoseKind::Idle);
+    Posed(c->AddState("gun_shot", 0.3f, false), PoseKind::Recoil);
+    Posed(c->AddState("gun_fail", 1.2f, false), PoseKind::Fall);
+    Posed(c->AddState("gun_clear", 2.0f, true), PoseKind::Cheer);
   } else {
-    c->AddState("Sword And Shield Idle", 2.0f, true);
-    c->AddState("Sword And Shield Run", 0.8f, true);
-    c->AddState("Sword And Shield Death", 1.5f, false);
-    c->AddState("Sword And Shield Slash", 0.6f, false);
-    c->AddState("Victory", 2.0f, true);
+    Posed(c->AddState("Sword And Shield Idle", 2.0f, true), PoseKind::Idle);
+    Posed(c->AddState("Sword And Shield Run", 0.8f, true), PoseKind::Run);
+    Posed(c->AddState("Sword And Shield Death", 1.5f, false), PoseKind::Fall);
+    Posed(c->AddState("Sword And Shield Slash", 0.6f, false), PoseKind::Slash);
+    Posed(c->AddState("Victory", 2.0f, true), PoseKind::Cheer);
   }
   return c;
 }
 
 std::shared_ptr<AnimatorController> EnemyController() {
   auto c = std::make_shared<AnimatorController>("Enemy");
-  c->AddState("EnemyIdle", 2.0f, true);
-  c->AddState("EnemyAttack", 0.6f, false);
-  c->AddState("EnemyHit", 0.4f, false);
-  c->AddState("EnemyDying", 1.2f, false);
+  Posed(c->AddState("EnemyIdle", 2.0f, true), PoseKind::Idle, -1.0f);
+  Posed(c->AddState("EnemyAttack", 0.6f, false), PoseKind::Lunge, -1.0f);
+  Posed(c->AddState("EnemyHit", 0.4f, false), PoseKind::Flinch, -1.0f);
+  Posed(c->AddState("EnemyDying", 1.2f, false), PoseKind::Fall, -1.0f);
   return c;
 }
 
 std::shared_ptr<AnimatorController> ChestController() {
   auto c = std::make_shared<AnimatorController>("Chest");
   c->AddState("TreasureBox_idle", 1.0f, true);
-  c->AddState("TreasureBox_open", 1.0f, false);
+  Posed(c->AddState("TreasureBox_open", 1.0f, false), PoseKind::Open);
   return c;
 }
 
@@ -129,16 +192,32 @@ Ref<Player> FighterTemplate(const Ref<Transform>& parent, bool gunner, int tier,
   float s = 0.8f + 0.05f * static_cast<float>(tier);
   body->transform()->set_localScale(Vector3(s, s, s));
   p->_body = body->transform();
-  Model(body->transform(), "Model", Shape(PrimitiveType::Capsule), Vector3(0.0f, 0.5f, 0.0f),
-        Vector3(0.5f, 0.5f, 0.5f),
-        Paint(name, TierColor(gunner ? Color(0.3f, 0.9f, 0.4f, 1) : Color(0.3f, 0.5f, 1.0f, 1), tier)));
+  // The drawn fighter sits under "Pose", which the animation states move; higher tiers are
+  // drawn a little larger still.
+  Ref<Transform> pose = Child(body->transform(), "Pose")->transform();
+  float k = 1.0f + 0.04f * static_cast<float>(tier);
+  pose->set_localScale(Vector3(k, k, k));
+  Color c = FighterTierColor(tier);
+  Model(pose, "Model", Shape(PrimitiveType::Capsule), Vector3(0.0f, 0.5f, 0.0f),
+        Vector3(0.5f, 0.5f, 0.5f), Paint(name, c));
+  if (gunner) {
+    Model(pose, "Gun", Shape(PrimitiveType::Cube), Vector3(0.18f, 0.62f, 0.28f),
+          Vector3(0.1f, 0.12f, 0.42f), Paint("Gun", Color(0.18f, 0.2f, 0.24f, 1)));
+    Model(pose, "Cap", Shape(PrimitiveType::Cube), Vector3(0.0f, 0.98f, 0.04f),
+          Vector3(0.42f, 0.08f, 0.44f), Paint("Cap", Darker(c, 0.55f)));
+  } else {
+    Model(pose, "Sword", Shape(PrimitiveType::Cube), Vector3(0.3f, 0.62f, 0.18f),
+          Vector3(0.06f, 0.62f, 0.09f), Paint("Sword", Color(0.85f, 0.88f, 0.95f, 1)));
+    Model(pose, "Shield", Shape(PrimitiveType::Cube), Vector3(-0.28f, 0.5f, 0.1f),
+          Vector3(0.07f, 0.38f, 0.32f), Paint("Shield", Darker(c, 0.6f)));
+  }
   Ref<BoxCollider> col = root->AddComponent<BoxCollider>();
   col->center = Vector3(0.0f, 0.5f, 0.0f);
   col->size = Vector3(0.8f, 1.0f, 0.8f);
   p->_collider = col;
   p->_shotPos = Child(body->transform(), "ShotPos", Vector3(0.0f, 0.8f, 0.4f))->transform();
-  p->shadow = Model(root->transform(), "Shadow", Shape(PrimitiveType::Cylinder), Vector3(0.0f, 0.01f, 0.0f),
-                    Vector3(0.6f, 0.005f, 0.6f), Paint("Shadow", Color(0, 0, 0, 0.5f)))
+  p->shadow = Model(root->transform(), "Shadow", Disc(), Vector3(0.0f, 0.01f, 0.0f),
+                    Vector3(0.6f, 1.0f, 0.6f), Paint("Shadow", Color(0, 0, 0, 0.35f)))
                   ->gameObject();
   p->text_debug = Label(root->transform(), 1.6f);
   Ref<Animator> anim = root->AddComponent<Animator>();
@@ -154,20 +233,38 @@ Ref<Enemy> EnemyTemplate(const Ref<Transform>& parent, bool zombie, int tier,
   root->set_layer(MainScene::kEnemyLayer);
   Ref<Enemy> e = root->AddComponent<Enemy>();
   Ref<GameObject> body = Child(root->transform(), "Body");
-  e->_meshRenderers.push_back(Model(body->transform(), "Model", Shape(PrimitiveType::Cube),
+  Ref<Transform> pose = Child(body->transform(), "Pose")->transform();
+  float s = 0.85f + 0.06f * static_cast<float>(tier);
+  pose->set_localScale(Vector3(s, s, s));
+  Color c = EnemyTierColor(zombie, tier);
+  e->_meshRenderers.push_back(Model(pose, "Model", Shape(PrimitiveType::Cube),
                                     Vector3(0.0f, 0.5f, 0.0f), Vector3(0.7f, 1.0f, 0.5f),
-                                    Paint(name, TierColor(zombie ? Color(0.6f, 0.9f, 0.3f, 1)
-                                                                 : Color(1.0f, 0.35f, 0.3f, 1),
-                                                          tier))));
-  e->mat_death = Paint("Death", Color(0.35f, 0.35f, 0.35f, 1.0f));
+                                    Paint(name, c)));
+  // Eyes and horns on the side that faces the fighters; they go grey with the body.
+  auto eyes = Paint("Eyes", Color(1.0f, 0.95f, 0.6f, 1));
+  for (float x : {-0.15f, 0.15f})
+    e->_meshRenderers.push_back(Model(pose, "Eye", Shape(PrimitiveType::Cube),
+                                      Vector3(x, 0.75f, -0.26f), Vector3(0.13f, 0.1f, 0.03f), eyes));
+  if (tier >= 3) {
+    auto horns = Paint("Horns", Darker(c, 0.5f));
+    for (float x : {-0.25f, 0.25f})
+      e->_meshRenderers.push_back(Model(pose, "Horn", Shape(PrimitiveType::Cube),
+                                        Vector3(x, 1.08f, 0.0f), Vector3(0.1f, 0.18f, 0.1f), horns));
+  }
+  Model(root->transform(), "Shadow", Disc(), Vector3(0.0f, 0.01f, 0.0f),
+        Vector3(0.85f * s, 1.0f, 0.65f * s), Paint("Shadow", Color(0, 0, 0, 0.3f)));
+  e->mat_death = Paint("Death", Color(0.42f, 0.42f, 0.45f, 1.0f));
   Ref<BoxCollider> col = root->AddComponent<BoxCollider>();
   col->center = Vector3(0.0f, 0.5f, 0.0f);
   col->size = Vector3(0.8f, 1.0f, 0.6f);
   e->_collider = col;
-  e->text_debug = Label(root->transform(), 1.7f);
-  Ref<GameObject> gauge = Child(root->transform(), "HpGauge", Vector3(0.0f, 1.4f, 0.0f));
+  float top = std::max(1.0f, 1.15f * s);
+  e->text_debug = Label(root->transform(), top + 0.55f);
+  Ref<GameObject> gauge = Child(root->transform(), "HpGauge", Vector3(0.0f, top + 0.22f, 0.0f));
   e->_hpGauge = gauge->AddComponent<HpGauge>();
-  auto gaugeMat = Paint("HpGauge", Color(0.2f, 1.0f, 0.2f, 1.0f));
+  auto gaugeMat = Material::Create("HpGauge", Shader::Find("Sprites/Gauge"));
+  gaugeMat->SetColor(Color(0.35f, 0.95f, 0.3f, 1.0f));
+  gaugeMat->SetColor("_BackColor", Color(0.1f, 0.05f, 0.05f, 0.85f));
   gaugeMat->SetFloat("_Value1", 1.0f);
   e->_hpGauge->_renderer = Model(gauge->transform(), "Bar", Shape(PrimitiveType::Quad), Vector3(),
                                  Vector3(0.8f, 0.1f, 1.0f), gaugeMat);
@@ -178,10 +275,131 @@ Ref<Enemy> EnemyTemplate(const Ref<Transform>& parent, bool zombie, int tier,
   return e;
 }
 
-Ref<GameObject> FxTemplate(const Ref<Transform>& parent, const std::string& name, float lifetime) {
-  Ref<GameObject> go = Child(parent, name);
-  go->AddComponent<AutoDestroy>()->lifetime = lifetime;
-  return go;
+// An effect: a root that ends itself after `lifetime`, with its drawn parts under "Parts".
+struct Fx {
+  Ref<GameObject> root;
+  Ref<Transform> parts;
+  Ref<FxBurst> burst;
+};
+
+Fx FxTemplate(const Ref<Transform>& parent, const std::string& name, float lifetime) {
+  Fx fx;
+  fx.root = Child(parent, name);
+  fx.root->AddComponent<AutoDestroy>()->lifetime = lifetime;
+  fx.parts = Child(fx.root->transform(), "Parts")->transform();
+  fx.burst = fx.root->AddComponent<FxBurst>();
+  fx.burst->duration = lifetime;
+  return fx;
+}
+
+// Sparks around the centre that fly outwards as the parts grow.
+void Sparks(const Fx& fx, int count, float radius, float size, float y,
+            const std::shared_ptr<Material>& m) {
+  for (int i = 0; i < count; ++i) {
+    float a = 2.0f * Mathf::PI * (static_cast<float>(i) + 0.5f) / static_cast<float>(count);
+    Ref<MeshRenderer> r =
+        Model(fx.parts, "Spark", Shape(PrimitiveType::Cube),
+              Vector3(radius * std::cos(a), y, radius * std::sin(a)), Vector3(size, size, size), m);
+    r->transform()->set_localRotation(Quaternion::Euler(45.0f, a * Mathf::Rad2Deg, 45.0f));
+  }
+}
+
+// The merge pop: a golden flash with sparks; the revival: a rising column of light.
+Fx MergeFxTemplate(const Ref<Transform>& parent) {
+  Fx fx = FxTemplate(parent, "MergeFx", 1.0f);
+  Model(fx.parts, "Flash", Shape(PrimitiveType::Sphere), Vector3(), Vector3(0.8f, 0.8f, 0.8f),
+        Glow("MergeFlash", Color(1.0f, 0.95f, 0.55f, 0.75f)));
+  Sparks(fx, 8, 0.45f, 0.12f, 0.0f, Glow("MergeSpark", Color(1.0f, 0.8f, 0.2f, 1.0f)));
+  fx.burst->duration = 0.55f;
+  fx.burst->startScale = 0.25f;
+  fx.burst->endScale = 2.0f;
+  fx.burst->ease = Ease::OutCubic;
+  return fx;
+}
+
+Fx RespawnFxTemplate(const Ref<Transform>& parent) {
+  Fx fx = FxTemplate(parent, "RespawnFx", 1.0f);
+  Model(fx.parts, "Column", Shape(PrimitiveType::Cylinder), Vector3(0.0f, -0.2f, 0.0f),
+        Vector3(0.7f, 0.7f, 0.7f), Glow("RespawnLight", Color(0.6f, 0.9f, 1.0f, 0.55f)));
+  fx.burst->duration = 0.7f;
+  fx.burst->startScale = 0.4f;
+  fx.burst->endScale = 1.1f;
+  fx.burst->rise = 0.4f;
+  return fx;
+}
+
+void EffectTemplates(const Ref<Transform>& templates, ActorManager& actors, int t) {
+  std::string tier = "_T" + std::to_string(t);
+  float g = 1.0f + 0.08f * static_cast<float>(t);  // stronger tiers, bigger effects
+  {
+    Fx fx = FxTemplate(templates, "FireFx" + tier, 0.3f);
+    Model(fx.parts, "Flash", Shape(PrimitiveType::Sphere), Vector3(), Vector3(0.3f, 0.3f, 0.45f) * g,
+          Glow("MuzzleFlash", Color(1.0f, 0.95f, 0.6f, 0.9f)));
+    fx.burst->duration = 0.12f;
+    fx.burst->startScale = 0.6f;
+    fx.burst->endScale = 1.4f;
+    actors.fireFxTemplateLists.push_back(fx.root);
+  }
+  {
+    Fx fx = FxTemplate(templates, "ShotHitFx" + tier, 0.5f);
+    Model(fx.parts, "Flash", Shape(PrimitiveType::Sphere), Vector3(), Vector3(0.4f, 0.4f, 0.4f) * g,
+          Glow("ShotHit", Color(1.0f, 0.6f, 0.2f, 0.8f)));
+    Sparks(fx, 5, 0.2f, 0.07f * g, 0.0f, Glow("ShotSpark", Color(1.0f, 0.9f, 0.4f, 1.0f)));
+    fx.burst->duration = 0.3f;
+    fx.burst->startScale = 0.3f;
+    fx.burst->endScale = 1.6f;
+    actors.shotHitFxTemplateLists.push_back(fx.root);
+  }
+  {
+    Fx fx = FxTemplate(templates, "GunDieFx" + tier, 1.0f);
+    auto smoke = Glow("Smoke", Color(0.35f, 0.35f, 0.4f, 0.7f));
+    Model(fx.parts, "Puff", Shape(PrimitiveType::Sphere), Vector3(0.0f, 0.4f, 0.0f),
+          Vector3(0.7f, 0.6f, 0.7f), smoke);
+    Model(fx.parts, "Puff", Shape(PrimitiveType::Sphere), Vector3(0.25f, 0.25f, -0.1f),
+          Vector3(0.45f, 0.4f, 0.45f), smoke);
+    Model(fx.parts, "Puff", Shape(PrimitiveType::Sphere), Vector3(-0.25f, 0.3f, 0.1f),
+          Vector3(0.5f, 0.45f, 0.5f), smoke);
+    fx.burst->duration = 0.9f;
+    fx.burst->startScale = 0.4f;
+    fx.burst->endScale = 1.5f;
+    fx.burst->rise = 0.6f;
+    actors.gunDieFxTemplateLists.push_back(fx.root);
+  }
+  {
+    // A white arc sweeping across in front of the group.
+    Fx fx = FxTemplate(templates, "SlashFx" + tier, 0.5f);
+    auto blade = Glow("Slash", Color(1.0f, 1.0f, 1.0f, 0.85f));
+    for (int i = 0; i < 3; ++i) {
+      float a = -35.0f + 35.0f * static_cast<float>(i);
+      Ref<MeshRenderer> r = Model(fx.parts, "Arc", Shape(PrimitiveType::Cube),
+                                  Vector3(0.32f * std::sin(a * Mathf::Deg2Rad), 0.75f,
+                                          0.32f * std::cos(a * Mathf::Deg2Rad) - 0.2f),
+                                  Vector3(0.34f, 0.05f, 0.07f) * g, blade);
+      r->transform()->set_localRotation(Quaternion::Euler(0.0f, a, -20.0f));
+    }
+    fx.burst->duration = 0.25f;
+    fx.burst->startScale = 0.5f;
+    fx.burst->endScale = 1.5f;
+    fx.burst->spin = 70.0f;
+    actors.slashFxTemplateLists.push_back(fx.root);
+  }
+  {
+    // A star of light where the blade lands.
+    Fx fx = FxTemplate(templates, "SwordHitFx" + tier, 0.5f);
+    auto star = Glow("SwordHit", Color(1.0f, 0.85f, 0.3f, 0.95f));
+    for (float a : {0.0f, 60.0f, 120.0f}) {
+      Ref<MeshRenderer> r = Model(fx.parts, "Ray", Shape(PrimitiveType::Cube), Vector3(),
+                                  Vector3(0.75f, 0.08f, 0.08f) * g, star);
+      r->transform()->set_localRotation(Quaternion::Euler(0.0f, 0.0f, a));
+    }
+    Model(fx.parts, "Core", Shape(PrimitiveType::Sphere), Vector3(), Vector3(0.3f, 0.3f, 0.3f) * g,
+          Glow("SwordHitCore", Color(1.0f, 1.0f, 0.85f, 0.9f)));
+    fx.burst->duration = 0.3f;
+    fx.burst->startScale = 0.3f;
+    fx.burst->endScale = 1.4f;
+    fx.burst->ease = Ease::OutBack;
+    actors.swordHitFxTemplateLists.push_back(fx.root);
+  }
 }
 
 template <class G>
@@ -226,6 +444,62 @@ Ref<Button> UIButton(const std::string& name, const Ref<Transform>& parent, cons
   Ref<Button> b = UI::CreateButton(name, parent, label);
   Place(b->gameObject()->GetComponent<RectTransform>(), anchor, size, pos);
   return b;
+}
+
+const Color kGold(1.0f, 0.8f, 0.15f, 1.0f);
+
+// A plain rounded panel that takes no pointer events.
+Ref<Image> UIImage(const std::string& name, const Ref<Transform>& parent, Vector2 anchor,
+                   Vector2 size, Vector2 pos, Color color) {
+  Ref<Image> i = UI::Create<Image>(name, parent);
+  Place(i->gameObject()->GetComponent<RectTransform>(), anchor, size, pos);
+  i->color = color;
+  i->raycastTarget = false;
+  return i;
+}
+
+// A symbol drawn with the font (coins, stars).
+Ref<Text> UIGlyph(const std::string& name, const Ref<Transform>& parent, const std::string& glyph,
+                  Vector2 anchor, Vector2 pos, int fontSize, Color color) {
+  Ref<Text> t = UIText(name, parent, anchor, {fontSize * 4.0f, fontSize * 1.4f}, pos, fontSize);
+  t->text = glyph;
+  t->color = color;
+  return t;
+}
+
+void StyleButton(const Ref<Button>& b, Color face, Color ink, int fontSize) {
+  if (Ref<Image> img = b->GetComponent<Image>()) img->color = face;
+  if (Ref<Text> label = b->GetComponentInChildren<Text>()) {
+    label->fontSize = fontSize;
+    label->fontStyle = FontStyle::Bold;
+    label->color = ink;
+  }
+}
+
+void PlaceLabel(const Ref<Button>& b, Vector2 anchor, Vector2 size, Vector2 pos) {
+  if (Ref<Text> label = b->GetComponentInChildren<Text>())
+    Place(label->gameObject()->GetComponent<RectTransform>(), anchor, size, pos);
+}
+
+// The badge of the game mode above the buttons: a coloured plate with a sword or a pistol made
+// of bars, and the mode's name.
+Ref<GameObject> ModeBadge(const Ref<Transform>& panel, const std::string& name, bool gunner) {
+  Ref<Image> plate = UIImage(name, panel, {0.5f, 1.0f}, {420, 100}, {0, -100},
+                             gunner ? Color(0.2f, 0.5f, 0.85f, 0.95f) : Color(0.85f, 0.3f, 0.25f, 0.95f));
+  Ref<Transform> t = plate->transform();
+  const Color metal(0.92f, 0.94f, 1.0f, 1.0f), dark(0.2f, 0.16f, 0.14f, 1.0f);
+  if (gunner) {
+    UIImage("Barrel", t, {0.0f, 0.5f}, {70, 18}, {82, 10}, metal);
+    UIImage("Grip", t, {0.0f, 0.5f}, {18, 34}, {58, -14}, dark);
+  } else {
+    UIImage("Blade", t, {0.0f, 0.5f}, {14, 54}, {70, 12}, metal);
+    UIImage("Guard", t, {0.0f, 0.5f}, {42, 10}, {70, -18}, dark);
+    UIImage("Hilt", t, {0.0f, 0.5f}, {12, 20}, {70, -32}, dark);
+  }
+  Ref<Text> word = UIText("Name", t, {0.5f, 0.5f}, {300, 90}, {45, 0}, 52);
+  word->text = gunner ? "GUNNER" : "WARRIOR";
+  word->fontStyle = FontStyle::Bold;
+  return plate->gameObject();
 }
 
 }  // namespace
@@ -291,6 +565,7 @@ void MainScene::Build(const MainSceneOptions& options) {
   camGo->set_tag("MainCamera");
   Ref<Camera> cam = camGo->AddComponent<Camera>();
   cam->fieldOfView = 60.0f;
+  cam->backgroundColor = Color(0.55f, 0.78f, 0.95f, 0.0f);
   camGo->transform()->set_position(Vector3(0.0f, 9.0f, -5.0f));
   camGo->transform()->LookAt(Vector3(0.0f, 0.0f, 3.0f));
 
@@ -313,13 +588,21 @@ void MainScene::Build(const MainSceneOptions& options) {
   Ref<Transform> goal = GameObject::Create("GoalLine")->transform();
   Ref<Transform> camTarget = GameObject::Create("RunCamTarget")->transform();
   // The run cameras follow the camera target from behind and above; while one is on it is in
-  // view (higher priority than the merge cameras).
+  // view (higher priority than the merge cameras). They follow a point that glides after the
+  // target, starting from the merge view, so the view moves smoothly with the lead group.
+  const Vector3 runOffset(0.0f, 7.0f, -7.0f);
+  Ref<GameObject> runView = GameObject::Create("RunCamView");
+  Ref<SmoothFollow> glide = runView->AddComponent<SmoothFollow>();
+  glide->target = camTarget;
+  glide->cameras = {vcamRunWarrior, vcamRunGunner};
+  glide->followOffset = runOffset;
+  glide->sharpness = 4.0f;
   for (auto& v : {vcamRunWarrior, vcamRunGunner}) {
     Ref<VirtualCamera> vc = v->AddComponent<VirtualCamera>();
     vc->Priority = 20;
-    vc->Follow = camTarget;
-    vc->LookAt = camTarget;
-    vc->followOffset = Vector3(0.0f, 7.0f, -7.0f);
+    vc->Follow = runView->transform();
+    vc->LookAt = runView->transform();
+    vc->followOffset = runOffset;
     v->SetActive(false);
   }
 
@@ -348,8 +631,10 @@ void MainScene::Build(const MainSceneOptions& options) {
     shotGo->set_layer(kShotLayer);
     Ref<Shot> shot = shotGo->AddComponent<Shot>();
     shot->_trn = shotGo->transform();
-    Model(shotGo->transform(), "Model", Shape(PrimitiveType::Sphere), Vector3(), Vector3(0.15f, 0.15f, 0.15f),
-          Paint("Shot", Color(1.0f, 0.9f, 0.3f, 1.0f)));
+    // A glowing slug, longer along its flight.
+    float g = 1.0f + 0.08f * static_cast<float>(t);
+    Model(shotGo->transform(), "Model", Shape(PrimitiveType::Sphere), Vector3(),
+          Vector3(0.13f, 0.13f, 0.32f) * g, Glow("Shot", Color(1.0f, 0.9f, 0.35f, 1.0f)));
     Ref<SphereCollider> sc = shotGo->AddComponent<SphereCollider>();
     sc->isTrigger = true;
     sc->radius = 0.1f;
@@ -357,17 +642,15 @@ void MainScene::Build(const MainSceneOptions& options) {
     srb->isKinematic = true;
     srb->useGravity = false;
     actors->shotTemplateLists.push_back(shot);
-    actors->fireFxTemplateLists.push_back(FxTemplate(templates, "FireFx" + tier, 0.3f));
-    actors->shotHitFxTemplateLists.push_back(FxTemplate(templates, "ShotHitFx" + tier, 0.5f));
-    actors->gunDieFxTemplateLists.push_back(FxTemplate(templates, "GunDieFx" + tier, 1.0f));
-    actors->slashFxTemplateLists.push_back(FxTemplate(templates, "SlashFx" + tier, 0.5f));
-    actors->swordHitFxTemplateLists.push_back(FxTemplate(templates, "SwordHitFx" + tier, 0.5f));
+    EffectTemplates(templates, *actors, t);
     Ref<GameObject> cartGo = Child(templates, "Cartridge" + tier);
     cartGo->set_layer(kCartridgeLayer);
     Ref<Cartridge> cart = cartGo->AddComponent<Cartridge>();
     Ref<BoxCollider> cc = cartGo->AddComponent<BoxCollider>();
     cc->size = Vector3(0.05f, 0.05f, 0.12f);
     cart->_rb = cartGo->AddComponent<Rigidbody>();
+    Model(cartGo->transform(), "Model", Shape(PrimitiveType::Cube), Vector3(),
+          Vector3(0.06f, 0.06f, 0.14f), Paint("Brass", Color(0.95f, 0.7f, 0.25f, 1.0f)));
     data.Apply("Cartridge", SceneFields::For(*cart));
     actors->cartridgeFxTemplateLists.push_back(cart);
   }
@@ -379,8 +662,29 @@ void MainScene::Build(const MainSceneOptions& options) {
     Ref<GameObject> chestGo = Child(templates, "Chest");
     chestGo->set_layer(kChestLayer);
     Ref<Chest> chest = chestGo->AddComponent<Chest>();
-    Model(chestGo->transform(), "Model", Shape(PrimitiveType::Cube), Vector3(0.0f, 0.3f, 0.0f),
-          Vector3(0.8f, 0.6f, 0.6f), Paint("Chest", Color(0.95f, 0.75f, 0.2f, 1.0f)));
+    // A wooden box with gold bands; its lid hangs on a hinge at the back ("Pose", which the
+    // open state swings up) over the treasure that rises when it opens.
+    auto wood = Paint("Chest", Color(0.62f, 0.36f, 0.16f, 1.0f));
+    auto gold = Paint("ChestGold", Color(1.0f, 0.8f, 0.2f, 1.0f));
+    Ref<Transform> ct = chestGo->transform();
+    Model(ct, "Shadow", Disc(), Vector3(0.0f, 0.01f, 0.0f), Vector3(1.1f, 1.0f, 0.85f),
+          Paint("Shadow", Color(0, 0, 0, 0.3f)));
+    Model(ct, "Model", Shape(PrimitiveType::Cube), Vector3(0.0f, 0.22f, 0.0f),
+          Vector3(0.8f, 0.44f, 0.6f), wood);
+    for (float x : {-0.28f, 0.28f})
+      Model(ct, "Band", Shape(PrimitiveType::Cube), Vector3(x, 0.22f, 0.0f),
+            Vector3(0.08f, 0.46f, 0.62f), gold);
+    Ref<Transform> treasure = Child(ct, "Treasure", Vector3(0.0f, 0.45f, 0.0f))->transform();
+    Model(treasure, "Coins", Shape(PrimitiveType::Sphere), Vector3(), Vector3(0.62f, 0.3f, 0.45f),
+          Glow("Treasure", Color(1.0f, 0.88f, 0.3f, 1.0f)));
+    treasure->gameObject()->SetActive(false);
+    Ref<Transform> hinge = Child(ct, "Pose", Vector3(0.0f, 0.44f, 0.3f))->transform();
+    Model(hinge, "Lid", Shape(PrimitiveType::Cube), Vector3(0.0f, 0.08f, -0.3f),
+          Vector3(0.84f, 0.16f, 0.64f), wood);
+    Model(hinge, "LidBand", Shape(PrimitiveType::Cube), Vector3(0.0f, 0.09f, -0.3f),
+          Vector3(0.1f, 0.18f, 0.66f), gold);
+    Model(hinge, "Lock", Shape(PrimitiveType::Cube), Vector3(0.0f, 0.0f, -0.63f),
+          Vector3(0.14f, 0.16f, 0.05f), gold);
     Ref<BoxCollider> col = chestGo->AddComponent<BoxCollider>();
     col->center = Vector3(0.0f, 0.4f, 0.0f);
     col->size = Vector3(0.8f, 0.8f, 0.6f);
@@ -389,8 +693,8 @@ void MainScene::Build(const MainSceneOptions& options) {
     chest->_animator = anim;
     actors->chestTemplateLists.push_back(chest);
   }
-  actors->fxTemplateLists.push_back(FxTemplate(templates, "MergeFx", 1.0f));
-  actors->fxTemplateLists.push_back(FxTemplate(templates, "RespawnFx", 1.0f));
+  actors->fxTemplateLists.push_back(MergeFxTemplate(templates).root);
+  actors->fxTemplateLists.push_back(RespawnFxTemplate(templates).root);
   {
     Ref<PlayerGroupWarrior> w = GroupTemplate<PlayerGroupWarrior>(templates, "GroupWarrior");
     w->atkRange = 0.6f;
@@ -403,39 +707,74 @@ void MainScene::Build(const MainSceneOptions& options) {
   }
   Ref<GameObject> mat = Child(templates, "Mat");
   Model(mat->transform(), "Model", Shape(PrimitiveType::Plane), Vector3(0.0f, 0.001f, 0.0f),
-        Vector3(0.09f, 1.0f, 0.09f), Paint("Mat", Color(0.55f, 0.6f, 0.5f, 1.0f)));
+        Vector3(0.09f, 1.0f, 0.09f), Paint("Mat", Color(0.62f, 0.72f, 0.82f, 1.0f)));
   Model(goal, "Model", Shape(PrimitiveType::Cube), Vector3(), Vector3(5.5f, 0.02f, 0.1f),
         Paint("GoalLine", Color(1.0f, 1.0f, 1.0f, 1.0f)));
   Ref<GameObject> ground = GameObject::Create("Ground");
-  Model(ground->transform(), "Model", Shape(PrimitiveType::Plane), Vector3(0.0f, -0.01f, 6.0f),
-        Vector3(1.0f, 1.0f, 2.0f), Paint("Ground", Color(0.35f, 0.45f, 0.3f, 1.0f)));
+  Model(ground->transform(), "Model", Shape(PrimitiveType::Plane), Vector3(0.0f, -0.01f, 16.0f),
+        Vector3(1.2f, 1.0f, 4.2f), Paint("Ground", Color(0.36f, 0.6f, 0.32f, 1.0f)));
 
   // UI: coin and stage texts, the start panel and the result panel.
   Ref<Canvas> canvas = UI::CreateCanvas("Canvas", Vector2(1080.0f, 1920.0f), 0.0f, 0);
   Ref<Transform> ui = canvas->transform();
-  Ref<Text> coinText = UIText("CoinText", ui, {1.0f, 1.0f}, {300, 100}, {-170, -80}, 60);
+  const Color shade(0.05f, 0.1f, 0.2f, 0.35f);
+  UIImage("StageBadge", ui, {0.5f, 1.0f}, {320, 96}, {0, -80}, shade);
   Ref<Text> stageText = UIText("StageText", ui, {0.5f, 1.0f}, {400, 100}, {0, -80}, 60);
+  stageText->fontStyle = FontStyle::Bold;
+  UIImage("CoinBadge", ui, {1.0f, 1.0f}, {290, 96}, {-175, -80}, shade);
+  UIGlyph("CoinIcon", ui, "\u25CF", {1.0f, 1.0f}, {-272, -80}, 72, kGold);
+  // The exact coin text stays as the stage controller writes it (undrawn); what the player sees
+  // counts up to it.
+  Ref<Text> coinText = UIText("CoinText", ui, {1.0f, 1.0f}, {300, 100}, {-170, -80}, 60);
+  coinText->color = Color(1, 1, 1, 0);
+  Ref<Text> coinShown = UIText("CoinDisplay", ui, {1.0f, 1.0f}, {200, 100}, {-125, -80}, 64);
+  coinShown->alignment = TextAnchor::MiddleLeft;
+  coinShown->fontStyle = FontStyle::Bold;
+  coinShown->gameObject()->AddComponent<CoinCounter>()->source = coinText;
 
   Ref<RectTransform> startRt = UI::CreateRect("StartPanel", ui);
   startRt->anchorMin = {0.0f, 0.0f};
   startRt->anchorMax = {1.0f, 0.3f};
   startRt->sizeDelta = {0.0f, 0.0f};
   Ref<StartPanel> startPanel = startRt->gameObject()->AddComponent<StartPanel>();
+  // Buy: a light gold button with the price beside a coin under its name.
   startPanel->button_buy = UIButton("BuyButton", startRt->transform(), "Buy", {0.27f, 0.5f}, {400, 220}, {0, 0});
+  StyleButton(startPanel->button_buy, Color(1.0f, 0.93f, 0.58f, 1.0f), Color(0.45f, 0.24f, 0.05f, 1), 64);
+  PlaceLabel(startPanel->button_buy, {0.5f, 1.0f}, {380, 100}, {0, -62});
+  UIGlyph("PriceCoin", startPanel->button_buy->transform(), "\u25CF", {0.5f, 0.0f}, {-62, 62}, 56, kGold);
   startPanel->text_coin = UIText("PriceText", startPanel->button_buy->transform(), {0.5f, 0.0f},
-                                 {300, 80}, {0, 50}, 48);
+                                 {240, 80}, {85, 62}, 56);
+  startPanel->text_coin->alignment = TextAnchor::MiddleLeft;
+  startPanel->text_coin->fontStyle = FontStyle::Bold;
+  startPanel->text_coin->color = Color(0.45f, 0.24f, 0.05f, 1);
   startPanel->button_start =
       UIButton("StartButton", startRt->transform(), "Start", {0.73f, 0.5f}, {400, 220}, {0, 0});
-  startPanel->Icon_sword = Child(startRt->transform(), "Icon_sword");
-  startPanel->Icon_gun = Child(startRt->transform(), "Icon_gun");
+  StyleButton(startPanel->button_start, Color(0.25f, 0.78f, 0.35f, 1.0f), Color::white(), 76);
+  startPanel->Icon_sword = ModeBadge(startRt->transform(), "Icon_sword", false);
+  startPanel->Icon_gun = ModeBadge(startRt->transform(), "Icon_gun", true);
 
   Ref<RectTransform> resultRt = UI::CreateRect("ResultPanel", ui);
   resultRt->anchorMin = {0.0f, 0.0f};
   resultRt->anchorMax = {1.0f, 1.0f};
   resultRt->sizeDelta = {0.0f, 0.0f};
   Ref<ResultPanel> resultPanel = resultRt->gameObject()->AddComponent<ResultPanel>();
+  {
+    Ref<RawImage> dim = UI::Create<RawImage>("Backdrop", resultRt->transform());
+    dim->rectTransform()->StretchToParent();
+    dim->color = Color(0.04f, 0.06f, 0.14f, 0.5f);
+    dim->raycastTarget = false;
+    UIImage("Card", resultRt->transform(), {0.5f, 0.47f}, {820, 720}, {0, 0},
+            Color(1.0f, 0.98f, 0.92f, 0.97f));
+    UIGlyph("Stars", resultRt->transform(), "\u2605 \u2605 \u2605", {0.5f, 0.47f}, {0, 90}, 110, kGold);
+    Ref<Text> title = UIText("ResultTitle", resultRt->transform(), {0.5f, 0.47f}, {780, 140},
+                             {0, 250}, 84);
+    title->fontStyle = FontStyle::Bold;
+    title->color = Color(1.0f, 0.62f, 0.1f, 1.0f);
+    title->gameObject()->AddComponent<ResultTitle>();
+  }
   resultPanel->button_next =
       UIButton("NextButton", resultRt->transform(), "Next", {0.5f, 0.35f}, {500, 220}, {0, 0});
+  StyleButton(resultPanel->button_next, Color(0.25f, 0.78f, 0.35f, 1.0f), Color::white(), 84);
   resultRt->gameObject()->SetActive(false);
 
   // The stage controller last: it starts the stage from all of the above.
@@ -456,6 +795,17 @@ void MainScene::Build(const MainSceneOptions& options) {
   data.Apply("StageManager", SceneFields::For(*stage));
   data.Apply("ActorManager", SceneFields::For(*actors));
   if (options.modeOverride) stage->gameMode = *options.modeOverride;
+
+  // A light road down each lane, from the front of the grid to beyond the chests.
+  auto road = Paint("Lane", Color(0.5f, 0.72f, 0.42f, 1.0f));
+  for (int c = 0; c < 5; ++c) {
+    Vector3 p = actors->GetPlayerPosByPosIndex(c);
+    float front = actors->GetPlayerPosByPosIndex(10).z + 0.7f * actors->playerInterval_z;
+    const float back = 40.0f;
+    Model(ground->transform(), "Lane", Shape(PrimitiveType::Plane),
+          Vector3(p.x, -0.005f, 0.5f * (front + back)),
+          Vector3(0.075f * actors->playerInterval_x, 1.0f, 0.1f * (back - front)), road);
+  }
 }
 
 }  // namespace tl

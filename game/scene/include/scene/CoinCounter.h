@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+#include "platform/MonoBehaviour.h"
+#include "platform/Text.h"
+
+namespace tl {
+
+// The coin number as the player sees it: a text that follows `source` (the exact coin text the
+// stage controller writes) and, when the number grows, counts up to it over `countSeconds` of
+// real time with a short swell of its font; a smaller number or any other text is shown at once.
+class CoinCounter : public MonoBehaviour {
+ public:
+  Ref<Text> source;
+  float countSeconds = 0.6f;
+  float punch = 0.3f;  // how much larger the font swells, as a fraction
+
+  void Start() override;
+  void LateUpdate() override;
+
+ private:
+  void Show(long long value);
+  Ref<Text> text_;
+  std::string seen_;
+  long long from_ = 0, to_ = 0, shown_ = 0;
+  bool numeric_ = false;
+  float elapsed_ = 0.0f;
+  float swell_ = 1.0f;  // seconds since the last change, capped
+  int baseSize_ = 0;
+};
+
+}  // namespace tl

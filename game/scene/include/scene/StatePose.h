@@ -1,0 +1,44 @@
+#pragma once
+#include <memory>
+
+#include "platform/Animator.h"
+#include "platform/Ref.h"
+#include "platform/Transform.h"
+
+namespace tl {
+
+// Moves the drawn parts of an actor while an animation state plays: the models have no skeleton,
+// so each state leans, hops, recoils or falls the child named "Pose" (and, for an opening chest,
+// rises the child named "Treasure"). Only drawn children move; colliders and the actor's own
+// transform stay where the game logic put them. Leaving the state puts the parts back.
+class StatePose : public StateMachineBehaviour {
+ public:
+  enum class Kind { Idle, Run, Slash, Fall, Cheer, Recoil, Lunge, Flinch, Open };
+
+  explicit StatePose(Kind kind, float facing = 1.0f) : kind(kind), facing(facing) {}
+
+  Kind kind;
+  // +1: the actor faces +z (fighters); -1: it faces -z (enemies).
+  float facing;
+
+  void OnStateEnter(Animator& animator, const AnimatorStateInfo& info, int layer) override;
+  void OnStateUpdate(Animator& animator, const AnimatorStateInfo& info, int layer) override;
+  void OnStateExit(Animator& animator, const AnimatorStateInfo& info, int layer) override;
+  std::shared_ptr<StateMachineBehaviour> Clone() const override;
+
+  // The pose of a state `seconds` in (of `length`): offset and Euler angles of the "Pose" part.
+  struct Pose {
+    Vector3 offset;
+    Vector3 euler;
+    float treasure = 0.0f;  // 0 … 1: how far the treasure of an opening chest has come up
+  };
+  Pose Evaluate(float seconds, float length) const;
+
+ private:
+  void Apply(Animator& animator, const Pose& pose);
+  Ref<Transform> pose_;
+  Ref<Transform> treasure_;
+  bool looked_ = false;
+};
+
+}  // namespace tl

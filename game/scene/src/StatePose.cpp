@@ -1,0 +1,132 @@
+#include "scene/StatePose.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Ease.h"
+#include "platform/GameObject.h"
+#include "platform/Mathf.h"
+
+namespace tl {
+
+namespace {
+
+constexpr float kTau = 6.2831853f;
+
+// The first transform of that name under `root`, breadth first.
+Ref<Transform> FindPart(const Ref<Transform>& root, std::string_view name) {
+  std::vector<Ref<Transform>> queue{root};
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    Ref<Transform> t = queue[i];  // a copy: the queue grows below
+    for (int c = 0; c < t->childCount(); ++c) {
+      Ref<Transform> child = t->GetChild(c);
+      if (child->name() == name) return child;
+      queue.push_back(child);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+StatePose::Pose StatePose::Evaluate(float s, float length) const {
+  Pose p;
+  float len = std::max(length, 1e-3f);
+  float u = std::clamp(s / len, 0.0f, 1.0f);
+  switch (kind) {
+    case Kind::Idle:
+      // Breathing: a slow, small bob.
+      p.offset.y = 0.025f * (0.5f - 0.5f * std::cos(kTau * s / len));
+      break;
+    case Kind::Run:
+      // Two strides a second, leaning into the run.
+      p.offset.y = 0.09f * std::fabs(std::sin(kTau * 1.25f * s));
+      p.euler.x = 12.0f * facing;
+      break;
+    case Kind::Slash: {
+      // Wind up briefly, then a quick forward cut that settles back.
+      float k = u < 0.25f ? -0.4f * (u / 0.25f) : std::sin(Mathf::PI * (u - 0.25f) / 0.75f);
+      p.euler.x = 30.0f * k * facing;
+      p.offset.z = 0.15f * std::max(0.0f, k) * facing;
+      break;
+    }
+    case Kind::Fall: {
+      // Topples over sideways (clear to see from behind) with a small bounce, lies still, then
+      // sinks a little.
+      float f = tl::Evaluate(Ease::OutBounce, std::min(1.0f, s / 0.5f));
+      p.euler.z = 85.0f * f * facing;
+      p.euler.x = -10.0f * f * facing;
+      p.offset.y = -0.25f * std::clamp((s - 0.7f) / 0.6f, 0.0f, 1.0f);
+      break;
+    }
+    case Kind::Cheer:
+      // Happy hops, two a second.
+      p.offset.y = 0.35f * std::fabs(std::sin(kTau * s));
+      p.euler.y = 20.0f * std::sin(kTau * 0.5f * s);
+      break;
+    case Kind::Recoil:
+      // The kick of a shot: back at once, then forward again.
+      p.offset.z = -0.12f * (1.0f - u) * facing;
+      p.euler.x = -8.0f * (1.0f - u) * facing;
+      break;
+    case Kind::Lunge: {
+      float k = std::sin(Mathf::PI * u);
+      p.offset.z = 0.35f * k * facing;
+      p.euler.x = 18.0f * k * facing;
+      break;
+    }
+    case Kind::Flinch: {
+      // Knocked back and shaken, fading out.
+      float k = 1.0f - u;
+      p.offset.z = -0.15f * k * facing;
+      p.offset.x = 0.05f * k * std::sin(s * 70.0f);
+      p.euler.x = -14.0f * k * facing;
+      break;
+    }
+    case Kind::Open: {
+      float f = tl::Evaluate(Ease::OutBack, std::min(1.0f, s / 0.45f));
+      p.euler.x = 110.0f * f;  // the front comes up and over to the back
+      p.treasure = tl::Evaluate(Ease::OutBack, std::clamp((s - 0.1f) / 0.5f, 0.0f, 1.0f));
+      break;
+    }
+  }
+  return p;
+}
+
+void StatePose::Apply(Animator& animator, const Pose& pose) {
+  if (!looked_) {
+    looked_ = true;
+    Ref<Transform> root = animator.transform();
+    pose_ = FindPart(root, "Pose");
+    treasure_ = FindPart(root, "Treasure");
+  }
+  if (pose_) {
+    pose_->set_localPosition(pose.offset);
+    pose_->set_localRotation(Quaternion::Euler(pose.euler));
+  }
+  if (treasure_) {
+    float k = pose.treasure;
+    treasure_->set_localScale(Vector3(k, k, k));
+    treasure_->gameObject()->SetActive(k > 0.01f);
+  }
+}
+
+void StatePose::OnStateEnter(Animator& animator, const AnimatorStateInfo& info, int) {
+  Apply(animator, Evaluate(0.0f, info.length));
+}
+
+void StatePose::OnStateUpdate(Animator& animator, const AnimatorStateInfo& info, int) {
+  float seconds = info.normalizedTime * info.length;
+  Apply(animator, Evaluate(seconds, info.length));
+}
+
+void StatePose::OnStateExit(Animator& animator, const AnimatorStateInfo&, int) {
+  Apply(animator, Pose{});
+}
+
+std::shared_ptr<StateMachineBehaviour> StatePose::Clone() const {
+  // A copy on another animator finds the parts of its own actor.
+  return std::make_shared<StatePose>(kind, facing);
+}
+
+}  // namespace tl

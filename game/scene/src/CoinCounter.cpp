@@ -21,13 +21,6 @@ void CoinCounter::Start() {
   text_ = GetComponent<Text>();
   if (text_) baseSize_ = text_->fontSize;
   swell_ = 1.0f;
-  if (source) {
-    seen_ = source->text;
-    numeric_ = ParseCount(seen_, to_);
-    from_ = shown_ = to_;
-    elapsed_ = countSeconds;
-    if (text_) text_->text = seen_;
-  }
 }
 
 void CoinCounter::Show(long long value) {
@@ -38,6 +31,15 @@ void CoinCounter::Show(long long value) {
 void CoinCounter::LateUpdate() {
   if (!source || !text_) return;
   float dt = Time::unscaledDeltaTime();
+  if (!primed_) {
+    // The first value is shown as it is, without counting or swelling.
+    primed_ = true;
+    seen_ = source->text;
+    numeric_ = ParseCount(seen_, to_);
+    from_ = shown_ = to_;
+    text_->text = seen_;
+    return;
+  }
   if (source->text != seen_) {
     seen_ = source->text;
     long long target = 0;

@@ -24,6 +24,7 @@ class CoinCounter : public MonoBehaviour {
   std::string seen_;
   long long from_ = 0, to_ = 0, shown_ = 0;
   bool numeric_ = false;
+  bool primed_ = false;
   float elapsed_ = 0.0f;
   float swell_ = 1.0f;  // seconds since the last change, capped
   int baseSize_ = 0;

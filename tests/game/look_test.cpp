@@ -1,0 +1,125 @@
+// What the window shows on top of the game logic: the coin count-up, state poses of the drawn
+// parts, effects that grow and fade, the chest lid, the result headline and the run camera's
+// glide. None of it may change what the logic reads.
+#include <gtest/gtest.h>
+
+#include "MainSceneFixture.h"
+#include "actors/Chest.h"
+#include "actors/Enemy.h"
+#include "platform/Material.h"
+#include "platform/Renderer.h"
+#include "platform/Text.h"
+#include "platform/Transform.h"
+
+namespace tl::test {
+namespace {
+
+float Turned(const Ref<Transform>& t) {
+  return Quaternion::Angle(Quaternion::identity(), t->localRotation());
+}
+
+class LookTest : public MainSceneFixture {
+ protected:
+  Ref<Text> CoinShown() { return GameObject::Find("CoinDisplay")->GetComponent<Text>(); }
+};
+
+TEST_F(LookTest, CoinsCountUpOnScreenWhileTheCoinTextStaysExact) {
+  Boot();
+  Ref<Text> shown = CoinShown();
+  int base = shown->fontSize;
+  ASSERT_EQ(shown->text, Stage()->text_coin->text);
+  int before = Stage()->coinNum;
+  Stage()->AddCoin(100);
+  std::string exact = std::to_string(before + 100);
+  EXPECT_EQ(Stage()->text_coin->text, exact);
+  backend.StepFrames(6);
+  long long mid = std::stoll(shown->text);
+  EXPECT_GT(mid, before);
+  EXPECT_LT(mid, before + 100);
+  EXPECT_GT(shown->fontSize, base);  // the swell
+  backend.StepSeconds(1.0);
+  EXPECT_EQ(shown->text, exact);
+  EXPECT_EQ(shown->fontSize, base);
+  // Spending shows at once.
+  ASSERT_TRUE(Buy());
+  EXPECT_EQ(shown->text, Stage()->text_coin->text);
+  EXPECT_LT(std::stoll(shown->text), before + 100);
+}
+
+TEST_F(LookTest, DeathAndRevivalMoveOnlyTheDrawnPartsOfAnEnemy) {
+  Boot();
+  Ref<Enemy> e = Actors()->enemyLists.at(0);
+  Ref<Transform> pose = e->transform()->Find("Body/Pose");
+  ASSERT_TRUE(pose);
+  Vector3 at = e->transform()->position();
+  e->TakeDamage(1000000);
+  backend.StepSeconds(1.0);
+  EXPECT_GT(Turned(pose), 60.0f);  // lying on its side
+  EXPECT_EQ(e->transform()->position(), at);
+  EXPECT_EQ(e->transform()->rotation(), Quaternion::identity());
+  e->DoRespawn();
+  backend.StepSeconds(1.0);
+  EXPECT_LT(Turned(pose), 1.0f);
+  EXPECT_LT(pose->localPosition().magnitude(), 0.05f);
+}
+
+TEST_F(LookTest, AnOpenedChestSwingsItsLidAndShowsItsTreasure) {
+  Boot();
+  Ref<Chest> chest = Actors()->chestLists.at(0);
+  Ref<Transform> lid = chest->transform()->Find("Pose");
+  Ref<Transform> treasure = chest->transform()->Find("Treasure");
+  ASSERT_TRUE(lid);
+  ASSERT_TRUE(treasure);
+  EXPECT_FALSE(treasure->gameObject()->activeSelf());
+  chest->DoOpen();
+  backend.StepSeconds(1.0);
+  EXPECT_GT(Turned(lid), 90.0f);
+  EXPECT_TRUE(treasure->gameObject()->activeSelf());
+  EXPECT_GT(treasure->localScale().x, 0.9f);
+}
+
+TEST_F(LookTest, EffectsGrowFadeAndEndWhileTheirTemplatesStayAsTheyWere) {
+  Boot();
+  Ref<GameObject> tmpl = Actors()->fxTemplateLists.at(0);
+  Ref<Renderer> tmplFlash = tmpl->transform()->Find("Parts/Flash")->GetComponent<Renderer>();
+  float tmplAlpha = tmplFlash->sharedMaterial()->color().a;
+  Vector3 tmplScale = tmpl->transform()->Find("Parts")->localScale();
+  Actors()->CreateCommonFx(0, Vector3(0.0f, 1.0f, 0.0f));
+  backend.Step();
+  ASSERT_EQ(Actors()->fxContainer->childCount(), 1);
+  Ref<Transform> fx = Actors()->fxContainer->GetChild(0);
+  Ref<Transform> parts = fx->Find("Parts");
+  float early = parts->localScale().x;
+  backend.StepSeconds(0.3);
+  EXPECT_GT(parts->localScale().x, early);
+  float alpha = fx->Find("Parts/Flash")->GetComponent<Renderer>()->sharedMaterial()->color().a;
+  EXPECT_LT(alpha, tmplAlpha);
+  EXPECT_EQ(tmplFlash->sharedMaterial()->color().a, tmplAlpha);
+  EXPECT_EQ(tmpl->transform()->Find("Parts")->localScale(), tmplScale);
+  backend.StepSeconds(1.0);
+  EXPECT_EQ(Actors()->fxContainer->childCount(), 0);
+}
+
+TEST_F(LookTest, TheResultHeadlineNamesTheStageJustCleared) {
+  Boot();
+  Stage()->stageNum = 4;  // stage 3 was won: the number has moved on
+  Stage()->resultPanel->Show();
+  backend.Step();
+  EXPECT_EQ(GameObject::Find("ResultTitle")->GetComponent<Text>()->text, "Stage 3 Clear!");
+}
+
+TEST_F(LookTest, TheRunCameraGlidesFromTheMergeViewToTheLeadGroup) {
+  SaveGrid({{2, 0}});
+  Boot();
+  Vector3 merge = Camera::main()->transform()->position();
+  ASSERT_TRUE(Click(Stage()->startPanel->button_start));
+  // No cut: the first run frames stand where the merge view stood.
+  EXPECT_LT((Camera::main()->transform()->position() - merge).magnitude(), 0.3f);
+  backend.StepSeconds(2.5);
+  Vector3 want = Actors()->runCamTarget->position() + Vector3(0.0f, 7.0f, -7.0f);
+  EXPECT_GT((Camera::main()->transform()->position() - merge).magnitude(), 2.0f);
+  EXPECT_LT((Camera::main()->transform()->position() - want).magnitude(), 1.0f);
+}
+
+}  // namespace
+}  // namespace tl::test

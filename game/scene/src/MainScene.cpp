@@ -130,6 +130,15 @@ Color EnemyTierColor(bool zombie, int tier) {
 
 Color Darker(Color c, float k) { return Color(c.r * k, c.g * k, c.b * k, c.a); }
 
+const Color kLane(0.5f, 0.72f, 0.42f, 1.0f);
+
+// Enemies and chests stand on the lanes: their shadows are the lane's colour darkened, opaque
+// (many blended shadows cost more to draw than they add).
+std::shared_ptr<Material> LaneShadow() {
+  static std::shared_ptr<Material> m = Paint("LaneShadow", Darker(kLane, 0.72f));
+  return m;
+}
+
 Ref<TextMesh> Label(const Ref<Transform>& parent, float height) {
   Ref<GameObject> go = Child(parent, "Label", Vector3(0.0f, height, 0.0f));
   Ref<TextMesh> t = go->AddComponent<TextMesh>();
@@ -192,11 +201,8 @@ Ref<Player> FighterTemplate(const Ref<Transform>& parent, bool gunner, int tier,
   float s = 0.8f + 0.05f * static_cast<float>(tier);
   body->transform()->set_localScale(Vector3(s, s, s));
   p->_body = body->transform();
-  // The drawn fighter sits under "Pose", which the animation states move; higher tiers are
-  // drawn a little larger still.
+  // The drawn fighter sits under "Pose", which the animation states move.
   Ref<Transform> pose = Child(body->transform(), "Pose")->transform();
-  float k = 1.0f + 0.04f * static_cast<float>(tier);
-  pose->set_localScale(Vector3(k, k, k));
   Color c = FighterTierColor(tier);
   Model(pose, "Model", Shape(PrimitiveType::Capsule), Vector3(0.0f, 0.5f, 0.0f),
         Vector3(0.5f, 0.5f, 0.5f), Paint(name, c));
@@ -252,7 +258,7 @@ Ref<Enemy> EnemyTemplate(const Ref<Transform>& parent, bool zombie, int tier,
                                         Vector3(x, 1.08f, 0.0f), Vector3(0.1f, 0.18f, 0.1f), horns));
   }
   Model(root->transform(), "Shadow", Disc(), Vector3(0.0f, 0.01f, 0.0f),
-        Vector3(0.85f * s, 1.0f, 0.65f * s), Paint("Shadow", Color(0, 0, 0, 0.3f)));
+        Vector3(0.85f * s, 1.0f, 0.65f * s), LaneShadow());
   e->mat_death = Paint("Death", Color(0.42f, 0.42f, 0.45f, 1.0f));
   Ref<BoxCollider> col = root->AddComponent<BoxCollider>();
   col->center = Vector3(0.0f, 0.5f, 0.0f);
@@ -485,7 +491,7 @@ void PlaceLabel(const Ref<Button>& b, Vector2 anchor, Vector2 size, Vector2 pos)
 // of bars, and the mode's name.
 Ref<GameObject> ModeBadge(const Ref<Transform>& panel, const std::string& name, bool gunner) {
   Ref<Image> plate = UIImage(name, panel, {0.5f, 1.0f}, {420, 100}, {0, -100},
-                             gunner ? Color(0.2f, 0.5f, 0.85f, 0.95f) : Color(0.85f, 0.3f, 0.25f, 0.95f));
+                             gunner ? Color(0.2f, 0.5f, 0.85f, 1.0f) : Color(0.85f, 0.3f, 0.25f, 1.0f));
   Ref<Transform> t = plate->transform();
   const Color metal(0.92f, 0.94f, 1.0f, 1.0f), dark(0.2f, 0.16f, 0.14f, 1.0f);
   if (gunner) {
@@ -668,7 +674,7 @@ void MainScene::Build(const MainSceneOptions& options) {
     auto gold = Paint("ChestGold", Color(1.0f, 0.8f, 0.2f, 1.0f));
     Ref<Transform> ct = chestGo->transform();
     Model(ct, "Shadow", Disc(), Vector3(0.0f, 0.01f, 0.0f), Vector3(1.1f, 1.0f, 0.85f),
-          Paint("Shadow", Color(0, 0, 0, 0.3f)));
+          LaneShadow());
     Model(ct, "Model", Shape(PrimitiveType::Cube), Vector3(0.0f, 0.22f, 0.0f),
           Vector3(0.8f, 0.44f, 0.6f), wood);
     for (float x : {-0.28f, 0.28f})
@@ -797,7 +803,7 @@ void MainScene::Build(const MainSceneOptions& options) {
   if (options.modeOverride) stage->gameMode = *options.modeOverride;
 
   // A light road down each lane, from the front of the grid to beyond the chests.
-  auto road = Paint("Lane", Color(0.5f, 0.72f, 0.42f, 1.0f));
+  auto road = Paint("Lane", kLane);
   for (int c = 0; c < 5; ++c) {
     Vector3 p = actors->GetPlayerPosByPosIndex(c);
     float front = actors->GetPlayerPosByPosIndex(10).z + 0.7f * actors->playerInterval_z;

@@ -48,6 +48,9 @@ class Renderer : public Component {
   MaterialPtr Instance(std::size_t slot);
   bool enabled_ = true;
   std::vector<bool> instanced_;
+  // Slot in the list of live renderers, so that leaving it needs no search.
+  std::size_t registrySlot_ = 0;
+  friend struct RendererRegistryAccess;
 };
 
 }  // namespace tl

@@ -13,11 +13,49 @@
 namespace tl {
 namespace render {
 
-std::vector<Renderer*>& Renderers() {
-  static std::vector<Renderer*> r;
+namespace {
+struct Registry {
+  std::vector<Renderer*> slots;
+  std::size_t holes = 0;
+};
+Registry& Reg() {
+  static Registry r;
   return r;
 }
+}  // namespace
 
+std::vector<Renderer*>& Renderers() { return Reg().slots; }
+std::size_t LiveRendererCount() { return Reg().slots.size() - Reg().holes; }
+
+}  // namespace render
+
+struct RendererRegistryAccess {
+  static void Add(Renderer* r) {
+    auto& reg = render::Reg();
+    r->registrySlot_ = reg.slots.size();
+    reg.slots.push_back(r);
+  }
+  static void Remove(Renderer* r) {
+    auto& reg = render::Reg();
+    if (r->registrySlot_ >= reg.slots.size() || reg.slots[r->registrySlot_] != r) return;
+    reg.slots[r->registrySlot_] = nullptr;
+    ++reg.holes;
+    // Compact (keeping the order) once at least half of the slots are holes: amortised O(1).
+    if (reg.holes * 2 < reg.slots.size() && reg.holes < reg.slots.size()) return;
+    std::size_t n = 0;
+    for (Renderer* x : reg.slots) {
+      if (!x) continue;
+      x->registrySlot_ = n;
+      reg.slots[n++] = x;
+    }
+    reg.slots.resize(n);
+    reg.holes = 0;
+  }
+};
+
+namespace render {
+void AddRenderer(Renderer* r) { RendererRegistryAccess::Add(r); }
+void RemoveRenderer(Renderer* r) { RendererRegistryAccess::Remove(r); }
 }  // namespace render
 
 namespace {
@@ -44,21 +82,18 @@ Bounds TransformBounds(const Transform* t, const Bounds& local) {
 }  // namespace
 
 Renderer::Renderer() {
-  render::Renderers().push_back(this);
+  render::AddRenderer(this);
   render::EnsureSystems();
 }
 
 Renderer::Renderer(const Renderer& other)
     : Component(other), sharedMaterials(other.sharedMaterials), sortingOrder(other.sortingOrder),
       sortingLayerID(other.sortingLayerID), enabled_(other.enabled_) {
-  render::Renderers().push_back(this);
+  render::AddRenderer(this);
   render::EnsureSystems();
 }
 
-Renderer::~Renderer() {
-  auto& r = render::Renderers();
-  r.erase(std::remove(r.begin(), r.end(), this), r.end());
-}
+Renderer::~Renderer() { render::RemoveRenderer(this); }
 
 bool Renderer::isVisible() const {
   GameObject* go = gameObjectPtr();

@@ -5,6 +5,7 @@
 
 #include "platform/Ease.h"
 #include "platform/GameObject.h"
+#include "platform/Graphics.h"
 #include "platform/Mathf.h"
 
 namespace tl {
@@ -27,7 +28,63 @@ Ref<Transform> FindPart(const Ref<Transform>& root, std::string_view name) {
   return nullptr;
 }
 
+// Idle poses whose animator plays them now, brought up to date before a frame is drawn.
+std::vector<StatePose*>& Drawn() {
+  static std::vector<StatePose*> list;
+  return list;
+}
+
 }  // namespace
+
+StatePose::~StatePose() { UnlistDrawn(); }
+
+void StatePose::ListDrawn(Animator& animator, int stateHash) {
+  static const bool hooked = [] {
+    Graphics::AddPreDrawHook(&StatePose::ApplyDrawn);
+    return true;
+  }();
+  (void)hooked;
+  drawnBy_ = Ref<Animator>(&animator);
+  drawnState_ = stateHash;
+  if (drawnIndex_ >= 0) return;
+  drawnIndex_ = static_cast<std::ptrdiff_t>(Drawn().size());
+  Drawn().push_back(this);
+}
+
+void StatePose::UnlistDrawn() {
+  drawnBy_ = nullptr;
+  if (drawnIndex_ < 0) return;
+  auto& list = Drawn();
+  StatePose* last = list.back();
+  list[static_cast<std::size_t>(drawnIndex_)] = last;
+  last->drawnIndex_ = drawnIndex_;
+  list.pop_back();
+  drawnIndex_ = -1;
+}
+
+void StatePose::ApplyDrawn() {
+  auto& list = Drawn();
+  // Backwards, so that taking one off the list (the last moves into its place) skips nothing.
+  for (std::size_t i = list.size(); i-- > 0;) {
+    StatePose* p = list[i];
+    Animator* a = p->drawnBy_.Get();
+    if (!a) {
+      p->UnlistDrawn();
+      continue;
+    }
+    AnimatorStateInfo info = a->GetCurrentAnimatorStateInfo();
+    if (info.shortNameHash != p->drawnState_) {
+      // Still being faded into: it moves the parts once it is the current state.
+      if (a->IsInTransition() && a->GetNextAnimatorStateInfo().shortNameHash == p->drawnState_)
+        continue;
+      p->UnlistDrawn();
+      continue;
+    }
+    // Animators that are switched off do not advance, so their parts stay as they were.
+    if (!a->isActiveAndEnabled()) continue;
+    p->Apply(*a, p->Evaluate(info.normalizedTime * info.length, info.length));
+  }
+}
 
 StatePose::Pose StatePose::Evaluate(float s, float length) const {
   Pose p;
@@ -113,6 +170,7 @@ void StatePose::Apply(Animator& animator, const Pose& pose) {
 
 void StatePose::OnStateEnter(Animator& animator, const AnimatorStateInfo& info, int) {
   Apply(animator, Evaluate(0.0f, info.length));
+  if (kind == Kind::Idle) ListDrawn(animator, info.shortNameHash);
 }
 
 void StatePose::OnStateUpdate(Animator& animator, const AnimatorStateInfo& info, int) {

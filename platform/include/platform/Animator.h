@@ -47,6 +47,13 @@ class StateMachineBehaviour {
   virtual void OnStateEnter(Animator& animator, const AnimatorStateInfo& info, int layer) {}
   virtual void OnStateUpdate(Animator& animator, const AnimatorStateInfo& info, int layer) {}
   virtual void OnStateExit(Animator& animator, const AnimatorStateInfo& info, int layer) {}
+  // False for a behaviour that needs no OnStateUpdate call while its state plays on its own
+  // (`finished`: a state that does not loop has reached its end and holds still): an animator
+  // whose state has only such behaviours (and no events) is not stepped every frame.
+  virtual bool UpdatesEveryFrame(bool finished) const {
+    (void)finished;
+    return true;
+  }
   // Copy for a cloned animator.
   virtual std::shared_ptr<StateMachineBehaviour> Clone() const = 0;
 };
@@ -54,6 +61,7 @@ class StateMachineBehaviour {
 struct AnimatorState {
   std::string name;
   int hash = 0;
+  int fullPathHash = 0;  // hash of "Base Layer." + name, set by the animator
   float length = 1.0f;  // seconds
   bool loop = true;
   std::vector<AnimationEvent> events;
@@ -167,6 +175,7 @@ class Animator : public MonoBehaviour {
   bool live_ = false;    // between OnEnable and OnDisable
   bool listed_ = false;  // advanced every frame
   bool lazy_ = false;    // time runs off the shared clock since lazyClock_
+  bool heldAtEnd_ = false;  // the current state does not loop, and its end has been delivered
   double lazyClock_ = 0.0;
   using Param = std::variant<int, float, bool>;
   std::unordered_map<int, Param> params_;

@@ -23,8 +23,13 @@ class Graphics {
 
   static int AddRenderCallback(RenderCallback callback);
   static void RemoveRenderCallback(int id);
-  // What the render hook would hand out now.
+  // What the render hook would hand out now. Pre-draw hooks run first.
   static RenderFrame CollectFrame();
+  // Work that only matters for what is drawn (motion of drawn parts that nothing else reads)
+  // runs here, once per collected frame, instead of every frame: a run that draws nothing pays
+  // nothing for it. Hooks stay registered across engine resets.
+  static int AddPreDrawHook(std::function<void()> hook);
+  static void RemovePreDrawHook(int id);
   // Renderers (visible or not) that exist now.
   static int rendererCount();
 };

@@ -88,6 +88,7 @@ AnimatorState& AnimatorController::AddState(std::string_view name, float lengthS
   AnimatorState s;
   s.name = std::string(name);
   s.hash = Animator::StringToHash(name);
+  s.fullPathHash = Animator::StringToHash("Base Layer." + s.name);
   s.length = lengthSeconds > 0.0f ? lengthSeconds : 1.0f;
   s.loop = loop;
   states_.push_back(std::move(s));
@@ -130,6 +131,17 @@ Animator::Animator(const Animator& other)
       if (b) b = b->Clone();
 }
 
+namespace {
+
+// The behaviours of a state that want a call every frame.
+bool NeedsUpdates(const AnimatorState& s, bool finished) {
+  for (const auto& b : s.behaviours)
+    if (b && b->UpdatesEveryFrame(finished)) return true;
+  return false;
+}
+
+}  // namespace
+
 Animator::~Animator() {
   if (listed_) Unlist(this);
 }
@@ -139,9 +151,11 @@ void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
   states_.clear();
   if (controller_) {
     states_ = controller_->states();
-    for (auto& s : states_)
+    for (auto& s : states_) {
+      s.fullPathHash = StringToHash("Base Layer." + s.name);
       for (auto& b : s.behaviours)
         if (b) b = b->Clone();
+    }
   }
   current_ = {};
   next_ = {};
@@ -177,7 +191,7 @@ void Animator::Settle() {
 void Animator::UpdateListing() {
   bool needsTicks = inTransition_ ||
                     (current_.state && (!current_.state->events.empty() ||
-                                        !current_.state->behaviours.empty()));
+                                        NeedsUpdates(*current_.state, heldAtEnd_)));
   if (!live_) {
     Settle();
     lazy_ = false;
@@ -216,7 +230,7 @@ AnimatorStateInfo Animator::InfoOf(const Playing& p) const {
   AnimatorStateInfo info;
   if (!p.state) return info;
   info.shortNameHash = p.state->hash;
-  info.fullPathHash = StringToHash("Base Layer." + p.state->name);
+  info.fullPathHash = p.state->fullPathHash;
   info.length = p.state->length;
   info.loop = p.state->loop;
   float n = p.time / p.state->length;
@@ -227,6 +241,7 @@ AnimatorStateInfo Animator::InfoOf(const Playing& p) const {
 void Animator::Enter(Playing& p, const AnimatorState* state, float time) {
   p.state = state;
   p.time = time;
+  heldAtEnd_ = false;
   AnimatorStateInfo info = InfoOf(p);
   for (auto& b : state->behaviours)
     if (b) b->OnStateEnter(*this, info, 0);
@@ -375,6 +390,12 @@ void Animator::Advance(float deltaSeconds) {
     AnimatorStateInfo info = InfoOf(current_);
     for (auto& b : current_.state->behaviours)
       if (b) b->OnStateUpdate(*this, info, 0);
+    // A state that does not loop holds still at its end: its behaviours may need no more calls.
+    if (listed_ && !inTransition_ && current_.state && !current_.state->loop &&
+        current_.time >= current_.state->length) {
+      heldAtEnd_ = true;
+      UpdateListing();
+    }
   }
 }
 

@@ -18,6 +18,7 @@ namespace {
 struct Callbacks {
   int nextId = 1;
   std::map<int, Graphics::RenderCallback> byId;
+  std::map<int, std::function<void()>> preDraw;
 };
 
 Callbacks& C() {
@@ -65,15 +66,35 @@ int Graphics::AddRenderCallback(RenderCallback callback) {
 
 void Graphics::RemoveRenderCallback(int id) { C().byId.erase(id); }
 
+int Graphics::AddPreDrawHook(std::function<void()> hook) {
+  int id = C().nextId++;
+  C().preDraw.emplace(id, std::move(hook));
+  return id;
+}
+
+void Graphics::RemovePreDrawHook(int id) { C().preDraw.erase(id); }
+
 RenderFrame Graphics::CollectFrame() {
+  if (!C().preDraw.empty()) {
+    // Copy: a hook may add or remove hooks.
+    std::vector<std::function<void()>> hooks;
+    for (auto& [id, h] : C().preDraw) hooks.push_back(h);
+    for (auto& h : hooks) {
+      try {
+        h();
+      } catch (const std::exception& ex) {
+        Debug::LogError(std::string("Exception in pre-draw hook: ") + ex.what());
+      }
+    }
+  }
   RenderFrame f;
   f.frameCount = Time::frameCount();
   f.cameras = Camera::allCameras();
   for (Renderer* r : render::Renderers())
-    if (r->isVisible()) f.renderers.emplace_back(r);
+    if (r && r->isVisible()) f.renderers.emplace_back(r);
   return f;
 }
 
-int Graphics::rendererCount() { return static_cast<int>(render::Renderers().size()); }
+int Graphics::rendererCount() { return static_cast<int>(render::LiveRendererCount()); }
 
 }  // namespace tl

@@ -3,8 +3,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "platform/Debug.h"
@@ -30,6 +33,10 @@ Sdl2Audio::~Sdl2Audio() {
 
 bool Sdl2Audio::Open() {
   if (impl_->open) return true;
+  // Without sound hardware ALSA can only fail, and it prints a page of errors while it does:
+  // try the sound servers and fall back to the silent driver instead.
+  if (!std::getenv("SDL_AUDIODRIVER") && ::access("/dev/snd", F_OK) != 0)
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio,pipewire,dummy");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Debug::LogWarning(std::string("Audio: no audio device: ") + SDL_GetError());
     return false;

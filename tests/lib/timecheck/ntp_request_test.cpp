@@ -2,6 +2,8 @@
 // test waits for a time limit in real time.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <condition_variable>
 
 #include "NtpTestSupport.h"
@@ -327,10 +329,18 @@ TEST_F(NtpRequestTest, SecondStartWhileRunningIsRefusedAndChangesNothing) {
   Frame();
   EXPECT_EQ(outcome.failures, 1);
 
-  // Idle again: it can be started anew.
-  first.SetScript(Answer({Reply::At(DateTime::FromUtc(2025, 5, 5))}));
+  // Idle again: it can be started anew. The answer is held back until the reset to "no time
+  // yet" has been seen, so a fast worker cannot store it first.
+  std::atomic<bool> release{false};
+  Script answer = Answer({Reply::At(DateTime::FromUtc(2025, 5, 5))});
+  first.SetScript([&release, answer](std::span<const std::uint8_t> req) {
+    for (int i = 0; i < 5000 && !release.load(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return answer(req);
+  });
   ASSERT_TRUE(Start(request, 1000));
   EXPECT_EQ(request.NtpDateTime(), DateTime::MinValue());
+  release = true;
   ASSERT_TRUE(FramesUntil([&] { return outcome.successes == 1; }));
   EXPECT_EQ(outcome.time, DateTime::FromUtc(2025, 5, 5));
 }

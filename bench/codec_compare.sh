@@ -4,7 +4,7 @@
 #   bench/codec_compare.sh [path/to/codec_bench] [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-bin=${1:-$here/../build-bench/bench/codec_bench}
+bin=${1:-$here/../build-bench/codec_bench}
 runs=${2:-200}
 [ -x "$bin" ] || { echo "codec_compare: $bin not built (make bench)" >&2; exit 1; }
 

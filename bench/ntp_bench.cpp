@@ -1,7 +1,7 @@
 // One SNTP exchange against a local chronyd: the full client (worker thread, watcher task,
 // frames stepped back to back) beside a minimal blocking 48-byte client, in the same run.
 //
-//   make bench && build-bench/bench/ntp_bench
+//   make bench && build-bench/ntp_bench
 //
 // chronyd is started on 127.0.0.1 by tests/lib/timecheck/chronyd-start.sh and stopped at exit.
 #include <arpa/inet.h>

@@ -84,8 +84,21 @@ bool World::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadph
   return true;
 }
 
+namespace {
+// Bullet's default pools (4,096 manifolds and algorithms) are allocated and touched whenever a
+// world is made, which is every scene load; a game scene holds a few dozen contacts at most, and
+// the pools fall back to the heap when they run out.
+btDefaultCollisionConstructionInfo SmallPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+}  // namespace
+
 World::World()
-    : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+    : config_(SmallPools()), dispatcher_(&config_),
+      world_(&dispatcher_, &broadphase_, &solver_, &config_) {
   world_.getPairCache()->setOverlapFilterCallback(&filter_);
   // Pairs of moved proxies are found once per step, not at every box update of a query's sync.
   broadphase_.m_deferedcollide = true;

@@ -75,13 +75,10 @@ void Renderer3D::Draw(const RenderFrame& frame, FontCache& fonts, int w, int h) 
   for (const Ref<Camera>& cam : frame.cameras) {
     Camera* c = cam.Get();
     if (!c || c->targetWidth > 0 || c->targetHeight > 0) continue;  // render textures: not drawn
-    if (!cleared) {
-      SDL_Color bg = ToSdl(c->backgroundColor);
-      SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-      SDL_RenderClear(renderer_);
-      cleared = true;
-    }
-    DrawCamera(frame, *c, fonts, w, h);
+    SDL_Color bg = ToSdl(c->backgroundColor);
+    bg.a = 255;
+    DrawCamera(frame, *c, fonts, w, h, cleared ? nullptr : &bg);
+    cleared = true;
   }
   if (!cleared) {
     SDL_SetRenderDrawColor(renderer_, 12, 14, 20, 255);
@@ -90,7 +87,12 @@ void Renderer3D::Draw(const RenderFrame& frame, FontCache& fonts, int w, int h) 
 }
 
 void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, FontCache& fonts, int w,
-                            int h) {
+                            int h, const SDL_Color* clear) {
+  auto clearAll = [&] {
+    if (!clear) return;
+    SDL_SetRenderDrawColor(renderer_, clear->r, clear->g, clear->b, 255);
+    SDL_RenderClear(renderer_);
+  };
   View v;
   Ref<Transform> ct = camera.transform();
   v.pos = ct->position();
@@ -103,7 +105,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   v.vw = pr.width * sx;
   v.vh = pr.height * sy;
   v.vy = static_cast<float>(h) - (pr.y + pr.height) * sy;
-  if (v.vw < 1.0f || v.vh < 1.0f) return;
+  if (v.vw < 1.0f || v.vh < 1.0f) return clearAll();
   float aspect = camera.aspect();
   v.ortho = camera.orthographic;
   v.tanHalfY = std::tan(camera.fieldOfView * 0.5f * Mathf::Deg2Rad);
@@ -171,7 +173,10 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     }
   }
   triangles_ += static_cast<int>(out_.size() / 3);
-  Submit();
+  std::size_t covered = 0;
+  if (clear && !batches_.empty()) covered = ClearUnderFirstPolygon(batches_[0].count, *clear, w, h);
+  if (!covered) clearAll();
+  Submit(covered);
 
   // Labels and bars over the geometry, far ones first.
   for (const Ref<TextMesh>& label : Object::FindObjectsOfType<TextMesh>()) {
@@ -432,7 +437,91 @@ void Renderer3D::EmitTriangle(const View& v, const Vector3* p, SDL_Color color) 
   }
 }
 
-void Renderer3D::Submit() {
+std::size_t Renderer3D::ClearUnderFirstPolygon(std::size_t count, SDL_Color clear, int w, int h) {
+  // A ground plane under everything else fills most of the frame: filling it by clearing and
+  // drawing only the background around it saves rasterising those pixels twice.
+  if (count < 3 || count > out_.size()) return 0;
+  const SDL_Color c = out_[0].color;
+  if (c.a != 255) return 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const SDL_Color& o = out_[i].color;
+    if (o.r != c.r || o.g != c.g || o.b != c.b || o.a != c.a) return 0;
+  }
+  struct P {
+    double x, y;
+  };
+  auto cross = [](const P& a, const P& b, const P& q) {
+    return (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x);
+  };
+  std::vector<P> pts;
+  pts.reserve(count);
+  double area = 0.0;
+  for (std::size_t i = 0; i < count; i += 3) {
+    P a{out_[i].position.x, out_[i].position.y}, b{out_[i + 1].position.x, out_[i + 1].position.y},
+        q{out_[i + 2].position.x, out_[i + 2].position.y};
+    area += 0.5 * std::fabs(cross(a, b, q));
+    pts.insert(pts.end(), {a, b, q});
+  }
+  // Convex hull (monotone chain, positive turn order); the triangles must tile it exactly.
+  std::sort(pts.begin(), pts.end(),
+            [](const P& a, const P& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  std::vector<P> hull(2 * pts.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+    hull[k++] = pts[i];
+  }
+  for (std::size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+    hull[k++] = pts[i];
+  }
+  hull.resize(k > 0 ? k - 1 : 0);
+  if (hull.size() < 3) return 0;
+  double hullArea = 0.0;
+  for (std::size_t i = 1; i + 1 < hull.size(); ++i) hullArea += 0.5 * cross(hull[0], hull[i], hull[i + 1]);
+  if (hullArea <= 0.0 || std::fabs(hullArea - area) > 1e-4 * hullArea) return 0;
+
+  // The frame outside the polygon: for each edge, what is outside it but inside all earlier
+  // edges. These pieces are convex, disjoint and together cover the rest of the frame.
+  std::vector<P> rest = {{0, 0}, {static_cast<double>(w), 0},
+                         {static_cast<double>(w), static_cast<double>(h)},
+                         {0, static_cast<double>(h)}};
+  auto clip = [&](const std::vector<P>& poly, const P& a, const P& b, double sign) {
+    std::vector<P> outPoly;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      const P& p = poly[i];
+      const P& q = poly[(i + 1) % poly.size()];
+      double dp = sign * cross(a, b, p), dq = sign * cross(a, b, q);
+      if (dp >= 0.0) outPoly.push_back(p);
+      if ((dp >= 0.0) != (dq >= 0.0)) {
+        double t = dp / (dp - dq);
+        outPoly.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t});
+      }
+    }
+    return outPoly;
+  };
+  run_.clear();
+  const SDL_Color bg{clear.r, clear.g, clear.b, 255};
+  for (std::size_t i = 0; i < hull.size() && rest.size() >= 3; ++i) {
+    const P& a = hull[i];
+    const P& b = hull[(i + 1) % hull.size()];
+    std::vector<P> piece = clip(rest, a, b, -1.0);
+    for (std::size_t j = 1; j + 1 < piece.size(); ++j)
+      for (const P& p : {piece[0], piece[j], piece[j + 1]})
+        run_.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)}, bg, {0, 0}});
+    rest = clip(rest, a, b, 1.0);
+  }
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+  SDL_RenderClear(renderer_);
+  if (!run_.empty()) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(renderer_, nullptr, run_.data(), static_cast<int>(run_.size()), nullptr, 0);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  }
+  return count;
+}
+
+void Renderer3D::Submit(std::size_t first) {
   // Opaque runs without blending (much cheaper to rasterise), translucent runs blended.
   run_.clear();
   bool runOpaque = true;
@@ -442,7 +531,7 @@ void Renderer3D::Submit() {
     SDL_RenderGeometry(renderer_, nullptr, run_.data(), static_cast<int>(run_.size()), nullptr, 0);
     run_.clear();
   };
-  for (std::size_t i = 0; i + 2 < out_.size(); i += 3) {
+  for (std::size_t i = first; i + 2 < out_.size(); i += 3) {
     const SDL_Vertex* t = &out_[i];
     bool opaque = t[0].color.a == 255;
     if (opaque != runOpaque) {

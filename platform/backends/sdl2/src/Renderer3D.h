@@ -67,10 +67,17 @@ class Renderer3D {
     Vector3 cam;  // camera-space position
   };
 
-  void DrawCamera(const RenderFrame& frame, const Camera& camera, FontCache& fonts, int w, int h);
+  // Draws one camera's view; `clear` (when set) is the colour the frame still has to be cleared
+  // with before anything is drawn.
+  void DrawCamera(const RenderFrame& frame, const Camera& camera, FontCache& fonts, int w, int h,
+                  const SDL_Color* clear);
+  // When the first triangles drawn are one opaque convex polygon of one colour, clears the
+  // frame with that colour and covers only the rest of the view with `clear`; returns how many
+  // vertices at the start of out_ that replaces (0 when it does not apply).
+  std::size_t ClearUnderFirstPolygon(std::size_t count, SDL_Color clear, int w, int h);
   void AddMesh(const View& view, const Renderer& r, const Mesh& mesh, Color base, bool lit);
   void EmitTriangle(const View& view, const Vector3* c, SDL_Color color);
-  void Submit();
+  void Submit(std::size_t first);
   void DrawLabel(const View& view, const TextMesh& label, Vector3 cam, FontCache& fonts);
   void DrawBar(const View& view, const Renderer& r, Vector3 cam);
 

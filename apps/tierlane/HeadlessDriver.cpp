@@ -1,5 +1,7 @@
 #include "HeadlessDriver.h"
 
+#include "DriverCommon.h"
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -31,6 +33,12 @@
 
 namespace tl {
 
+using driver::Fail;
+using driver::Ok;
+using driver::ParseInt;
+using driver::ParseNumber;
+using driver::Split;
+
 namespace {
 
 constexpr int kDragFrames = 12;
@@ -44,27 +52,6 @@ double J(float f) {
   double d = 0.0;
   std::from_chars(buf, r.ptr, d);
   return d;
-}
-
-Json Ok() { return Json{{"ok", true}}; }
-Json Fail(const std::string& error) { return Json{{"ok", false}, {"error", error}}; }
-
-bool ParseInt(const std::string& s, long long& out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-bool ParseNumber(const std::string& s, double& out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
-}
-
-std::vector<std::string> Split(std::string_view line) {
-  std::vector<std::string> words;
-  std::istringstream ss{std::string(line)};
-  std::string w;
-  while (ss >> w) words.push_back(w);
-  return words;
 }
 
 const char* kUsage =
@@ -126,16 +113,8 @@ HeadlessDriver::HeadlessDriver(DriverOptions options)
     : options_(std::move(options)), backend_(1.0 / options_.fps) {}
 
 void HeadlessDriver::Start() {
-  if (!options_.dataDir.empty()) DataPath::SetOverride(options_.dataDir);
-  if (options_.seed) Random::InitState(*options_.seed);
-  std::string file = options_.sceneFile.empty() ? MainScene::DefaultDataFile() : options_.sceneFile;
-  MainSceneOptions scene;
-  scene.data = MainScene::LoadData(file);
-  scene.modeOverride = options_.mode;
-  DontDestroyObject::Create();
-  MainScene::Register(std::move(scene));
-  SceneManager::LoadScene(MainScene::kName);
-  if (const auto& error = MainScene::LastBuildError()) throw *error;
+  driver::LoadMainScene(driver::PrepareMainScene(options_.dataDir, options_.seed,
+                                                 options_.sceneFile, options_.mode));
   // The first frame starts the stage.
   StepFrames(1);
 }

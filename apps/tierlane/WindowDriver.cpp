@@ -1,5 +1,7 @@
 #include "WindowDriver.h"
 
+#include "DriverCommon.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -26,6 +28,12 @@
 #include "scene/MainScene.h"
 
 namespace tl {
+
+using driver::Fail;
+using driver::Ok;
+using driver::ParseInt;
+using driver::ParseNumber;
+
 namespace {
 
 constexpr int kDragFrames = 12;
@@ -35,23 +43,6 @@ const char* kUsage =
     "N]\n"
     "                [--size WxH] [--fps N] [--replay FILE] [--shots DIR]\n"
     "       tierlane --headless ...   (the scripted driver without a window)";
-
-bool ParseInt(const std::string& s, long long& out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-bool ParseNumber(const std::string& s, double& out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
-}
-
-Json Ok() {
-  return Json{{"ok", true}};
-}
-Json Fail(const std::string& e) {
-  return Json{{"ok", false}, {"error", e}};
-}
 
 }  // namespace
 
@@ -138,17 +129,10 @@ WindowDriver::WindowDriver(WindowOptions options)
     : options_(std::move(options)), backend_(BackendOptions(options_)) {}
 
 void WindowDriver::Start() {
-  if (!options_.dataDir.empty()) DataPath::SetOverride(options_.dataDir);
-  if (options_.seed) Random::InitState(*options_.seed);
-  std::string file = options_.sceneFile.empty() ? MainScene::DefaultDataFile() : options_.sceneFile;
-  MainSceneOptions scene;
-  scene.data = MainScene::LoadData(file);
-  scene.modeOverride = options_.mode;
+  MainSceneOptions scene = driver::PrepareMainScene(options_.dataDir, options_.seed,
+                                                    options_.sceneFile, options_.mode);
   backend_.Open();
-  DontDestroyObject::Create();
-  MainScene::Register(std::move(scene));
-  SceneManager::LoadScene(MainScene::kName);
-  if (const auto& error = MainScene::LastBuildError()) throw *error;
+  driver::LoadMainScene(std::move(scene));
   Frames(1);
 }
 
@@ -274,11 +258,7 @@ Json WindowDriver::Shot(const std::vector<std::string>& args) {
 }
 
 std::optional<std::string> WindowDriver::Execute(std::string_view line) {
-  std::vector<std::string> args;
-  {
-    std::istringstream ss{std::string(line)};
-    for (std::string w; ss >> w;) args.push_back(w);
-  }
+  std::vector<std::string> args = driver::Split(line);
   if (args.empty() || args[0][0] == '#') return std::nullopt;
   const std::string& cmd = args[0];
   Json answer;

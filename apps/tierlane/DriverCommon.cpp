@@ -1,0 +1,48 @@
+#include "DriverCommon.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "platform/DataPath.h"
+#include "platform/Random.h"
+#include "platform/SceneManager.h"
+#include "scene/DontDestroyObject.h"
+
+namespace tl::driver {
+
+bool ParseInt(const std::string& s, long long& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool ParseNumber(const std::string& s, double& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+std::vector<std::string> Split(std::string_view line) {
+  std::vector<std::string> words;
+  std::istringstream ss{std::string(line)};
+  for (std::string w; ss >> w;) words.push_back(w);
+  return words;
+}
+
+MainSceneOptions PrepareMainScene(const std::string& dataDir, std::optional<int> seed,
+                                  const std::string& sceneFile, std::optional<GameMode> mode) {
+  if (!dataDir.empty()) DataPath::SetOverride(dataDir);
+  if (seed) Random::InitState(*seed);
+  MainSceneOptions scene;
+  scene.data = MainScene::LoadData(sceneFile.empty() ? MainScene::DefaultDataFile() : sceneFile);
+  scene.modeOverride = mode;
+  return scene;
+}
+
+void LoadMainScene(MainSceneOptions scene) {
+  DontDestroyObject::Create();
+  MainScene::Register(std::move(scene));
+  SceneManager::LoadScene(MainScene::kName);
+  if (const auto& error = MainScene::LastBuildError()) throw *error;
+}
+
+}  // namespace tl::driver

@@ -1,0 +1,31 @@
+#pragma once
+// What the headless driver and the window driver share: answers, argument parsing and the
+// start-up of the stage scene.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flow/GameMode.h"
+#include "platform/JsonUtility.h"
+#include "scene/MainScene.h"
+
+namespace tl::driver {
+
+inline Json Ok() { return Json{{"ok", true}}; }
+inline Json Fail(const std::string& error) { return Json{{"ok", false}, {"error", error}}; }
+
+// The whole text is a decimal integer / a finite number.
+bool ParseInt(const std::string& s, long long& out);
+bool ParseNumber(const std::string& s, double& out);
+// The blank-separated words of a command line.
+std::vector<std::string> Split(std::string_view line);
+
+// Applies the data directory and seed and reads the scene data file (the shipped one when
+// `sceneFile` is empty); throws SceneDataError for a bad file, before anything is opened.
+MainSceneOptions PrepareMainScene(const std::string& dataDir, std::optional<int> seed,
+                                  const std::string& sceneFile, std::optional<GameMode> mode);
+// Creates the persistent start-up object and loads "Main"; throws the scene's build error.
+void LoadMainScene(MainSceneOptions scene);
+
+}  // namespace tl::driver

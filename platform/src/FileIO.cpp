@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -228,6 +230,19 @@ void FileIO::Rename(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0)
     Fail(errno, "cannot rename '" + from + "' to '" + to + "'");
   SyncDirectory(DirectoryOf(to));
+}
+
+std::string FileIO::MoveAside(const std::string& path) {
+  auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
+  std::string base = path + ".damaged-" + stamp;
+  std::string target = base;
+  for (int n = 2; Exists(target); ++n) target = base + "-" + std::to_string(n);
+  Rename(path, target);
+  return target;
 }
 
 bool FileIO::Remove(const std::string& path) {

@@ -29,15 +29,6 @@ Store& TheStore() {
   return store;
 }
 
-std::string TimeStamp() {
-  auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-  return buf;
-}
-
 void Parse(const std::string& text, std::map<std::string, Value>& out) {
   Json j = JsonUtility::Parse(text);
   if (!j.is_object()) throw JsonError("the preferences file does not hold a JSON object");
@@ -73,9 +64,8 @@ void EnsureLoaded(Store& s) {
     Parse(FileIO::ReadAllText(path), values);
     s.values = std::move(values);
   } catch (const std::exception& e) {
-    std::string aside = path + ".damaged-" + TimeStamp();
     try {
-      FileIO::Rename(path, aside);
+      std::string aside = FileIO::MoveAside(path);
       Debug::LogError("Preferences file '" + path + "' could not be read (" + e.what() +
                       "); moved aside as '" + aside + "'");
     } catch (const std::exception& e2) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <system_error>
 
@@ -79,6 +81,21 @@ TEST_F(PlayerPrefsTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
   PlayerPrefs::Save();
   EXPECT_EQ(dir.Read(files[0]), "{\"k\":\"v\"");
   EXPECT_EQ(dir.Read("PlayerPrefs.json"), "{\"k\":\"new\"}");
+}
+
+// Two damaged files within one second keep both copies: the second takes a numbered name.
+TEST_F(PlayerPrefsTest, SecondDamagedFileDoesNotOverwriteTheFirstCopy) {
+  LogCapture log;
+  dir.Write("PlayerPrefs.json", "{\"a\":");
+  EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+  dir.Write("PlayerPrefs.json", "{\"b\":");
+  PlayerPrefs::Reload();
+  EXPECT_FALSE(PlayerPrefs::HasKey("b"));
+  auto files = dir.Files();
+  ASSERT_EQ(files.size(), 2u);
+  std::vector<std::string> contents{dir.Read(files[0]), dir.Read(files[1])};
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"{\"a\":", "{\"b\":"}));
 }
 
 TEST_F(PlayerPrefsTest, FailedSaveKeepsTheOldFileAndTheValuesInMemory) {

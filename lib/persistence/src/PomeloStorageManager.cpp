@@ -54,30 +54,13 @@ void PrepareDirectory() {
     Debug::Log("Removed " + std::to_string(removed) + " unfinished save file(s) in '" + dir + "'");
 }
 
-std::string TimeStamp() {
-  auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-  return buf;
-}
-
-// Renames a damaged file to a free "<path>.damaged-<time>[-n]" name and returns that name.
-std::string MoveAside(const std::string& path) {
-  std::string base = path + ".damaged-" + TimeStamp();
-  std::string target = base;
-  for (int n = 2; FileIO::Exists(target); ++n) target = base + "-" + std::to_string(n);
-  FileIO::Rename(path, target);
-  return target;
-}
 
 // A damaged file that could not be moved aside when it was read gets moved before anything is
 // written over it; when that still fails, the write fails too.
 void KeepDamaged(FileState& state, const std::string& path) {
   if (!state.damagedInPlace) return;
   if (FileIO::Exists(path)) {
-    std::string movedTo = MoveAside(path);
+    std::string movedTo = FileIO::MoveAside(path);
     Debug::LogError("Damaged save file '" + path + "' kept as '" + movedTo + "'");
   }
   state.damagedInPlace = false;
@@ -138,7 +121,7 @@ std::vector<PomeloStorageManager::DataSet>& PomeloStorageManager::GetDataSetList
 
   std::string movedTo;
   try {
-    movedTo = MoveAside(path);
+    movedTo = FileIO::MoveAside(path);
     Debug::LogError("Save file '" + path + "' could not be read (" + reason + "); kept as '" +
                     movedTo + "'");
   } catch (const std::exception& e) {
@@ -157,7 +140,7 @@ std::vector<PomeloStorageManager::DataSet>& PomeloStorageManager::GetDataSetList
     } catch (const std::exception& e) {
       std::string lastGoodAside;
       try {
-        lastGoodAside = MoveAside(lastGood);
+        lastGoodAside = FileIO::MoveAside(lastGood);
       } catch (const std::exception&) {
       }
       Debug::LogError("The last good copy '" + lastGood + "' could not be read either (" +

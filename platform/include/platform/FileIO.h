@@ -42,6 +42,9 @@ class FileIO {
 
   // rename(2) plus a flush of the directory.
   static void Rename(const std::string& from, const std::string& to);
+  // Renames a damaged file to a free "<path>.damaged-<UTC time>[-n]" name (never over another
+  // file) and returns that name.
+  static std::string MoveAside(const std::string& path);
   // Removes a file; false when there was none.
   static bool Remove(const std::string& path);
 

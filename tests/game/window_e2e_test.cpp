@@ -86,8 +86,11 @@ TEST_F(WindowEndToEnd, BuyMergeStartWinNextAndTheProgressIsKept) {
            "shot 06-next\nquit\n"));
   ASSERT_EQ(run.exitCode, 0);
   ASSERT_EQ(run.answers.size(), 18u);
-  for (const Json& a : run.answers)
-    if (a.contains("ok")) EXPECT_TRUE(a["ok"].get<bool>()) << a.dump();
+  for (const Json& a : run.answers) {
+    if (a.contains("ok")) {
+      EXPECT_TRUE(a["ok"].get<bool>()) << a.dump();
+    }
+  }
   const Json& start = run.answers[0];
   const Json& bought = run.answers[3];
   const Json& merged = run.answers[6];

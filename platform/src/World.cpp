@@ -168,6 +168,7 @@ void EngineAccess::Reparent(Transform* t, Transform* parent, int index) {
       sib.push_back(t);
     else
       sib.insert(sib.begin() + index, t);
+    if (t->mayHoldColliders_) parent->MarkHoldsColliders();
   }
 }
 

@@ -118,5 +118,52 @@ TEST_F(PhysicsTrackingTest, ColliderMovedUnderABodyBelongsToIt) {
   Physics::ResetLayerCollisions();
 }
 
+TEST_F(PhysicsTrackingTest, ColliderDeepUnderANewParentFollowsIt) {
+  // root/mid/leaf with the collider on leaf; mid moves under a parent that never held a
+  // collider, which then moves.
+  Ref<GameObject> root = GameObject::Create("root");
+  Ref<GameObject> mid = GameObject::Create("mid");
+  mid->transform()->SetParent(root->transform(), false);
+  Ref<BoxCollider> leaf = Box("leaf", {0, 0, 5}, mid->transform());
+  EXPECT_EQ(Ahead(), "leaf");
+  Ref<GameObject> carrier = GameObject::Create("carrier");
+  Ref<GameObject> holder = GameObject::Create("holder");
+  holder->transform()->SetParent(carrier->transform(), false);
+  EXPECT_EQ(Ahead(), "leaf");
+  mid->transform()->SetParent(holder->transform(), false);
+  carrier->transform()->set_position({4, 0, 0});
+  EXPECT_EQ(Ahead(), "");
+  carrier->transform()->set_position({0, 0, 0});
+  holder->transform()->set_localPosition({0, 0, 2});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Vector3::zero(), Vector3::forward(), hit));
+  EXPECT_NEAR(hit.distance, 6.5f, 1e-4f);
+}
+
+TEST_F(PhysicsTrackingTest, KinematicBodyPushesADynamicBodyThatCameLater) {
+  // The kinematic box runs for a while with no dynamic body around, then one is put in its way.
+  Ref<GameObject> pusher = GameObject::Create("pusher");
+  Ref<Rigidbody> prb = pusher->AddComponent<Rigidbody>();
+  prb->isKinematic = true;
+  pusher->AddComponent<BoxCollider>();
+  for (int i = 0; i < 10; ++i) {
+    pusher->transform()->set_position({-3.0f + 0.05f * static_cast<float>(i), 0, 0});
+    backend.Step();
+  }
+  Ref<GameObject> ball = GameObject::Create("ball");
+  ball->transform()->set_position({0.2f, 0, 0});
+  Ref<Rigidbody> brb = ball->AddComponent<Rigidbody>();
+  brb->useGravity = false;
+  ball->AddComponent<SphereCollider>()->radius = 0.5f;
+  backend.Step();
+  EXPECT_FLOAT_EQ(brb->velocity().x, 0.0f);
+  for (int i = 10; i < 60; ++i) {
+    pusher->transform()->set_position({-3.0f + 0.05f * static_cast<float>(i), 0, 0});
+    backend.Step();
+  }
+  EXPECT_GT(brb->velocity().x, 0.5f);
+  EXPECT_GT(ball->transform()->position().x, 0.5f);
+}
+
 }  // namespace
 }  // namespace tl::test

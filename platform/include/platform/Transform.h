@@ -104,12 +104,20 @@ class Transform : public Component {
   // Counts changes of parents anywhere (and of rigid bodies, which the physics world reports):
   // what a collider is attached to is looked up again only when it moved.
   static std::uint64_t& HierarchyEpoch() noexcept;
+  // Whether colliders may sit on this transform or below it: set by the physics world for a
+  // collider's transform and all its parents, carried up to new parents on re-parenting, never
+  // cleared. Subtrees without colliders are skipped when a change is brought to the colliders.
+  bool MayHoldColliders() const noexcept { return mayHoldColliders_; }
+  void MarkHoldsColliders() noexcept {
+    for (Transform* t = this; t && !t->mayHoldColliders_; t = t->parent_) t->mayHoldColliders_ = true;
+  }
 
  private:
   friend struct detail::EngineAccess;
   void ListChanged() noexcept;
   void UnlistChanged() noexcept;
   std::int32_t changedIndex_ = -1;
+  bool mayHoldColliders_ = false;
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_{1.0f, 1.0f, 1.0f};

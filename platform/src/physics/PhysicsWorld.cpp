@@ -67,13 +67,17 @@ std::array<std::uint32_t, 32>& LayerMatrix() {
 bool World::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   const EntryBase* a = Tag(p0);
   const EntryBase* b = Tag(p1);
-  if (a->kind == Kind::Body && b->kind == Kind::Body)
-    return LayersMeet(BodyLayer(static_cast<const BodyEntry*>(a)),
-                      BodyLayer(static_cast<const BodyEntry*>(b)));
+  // Contacts matter only where a dynamic body takes part (there are no contact reports).
+  if (a->kind == Kind::Body && b->kind == Kind::Body) {
+    const auto* ba = static_cast<const BodyEntry*>(a);
+    const auto* bb = static_cast<const BodyEntry*>(b);
+    return (!ba->builtKinematic || !bb->builtKinematic) && LayersMeet(BodyLayer(ba), BodyLayer(bb));
+  }
   if (a->kind == Kind::Body || b->kind == Kind::Body) {
     const auto* c = static_cast<const ColliderEntry*>(a->kind == Kind::Collider ? a : b);
     const auto* body = static_cast<const BodyEntry*>(a->kind == Kind::Body ? a : b);
-    return !c->trigger && c->attached == nullptr && LayersMeet(c->layer, BodyLayer(body));
+    return !body->builtKinematic && !c->trigger && c->attached == nullptr &&
+           LayersMeet(c->layer, BodyLayer(body));
   }
   const auto* ca = static_cast<const ColliderEntry*>(a);
   const auto* cb = static_cast<const ColliderEntry*>(b);
@@ -239,6 +243,7 @@ void World::Index(ColliderEntry& e, const Transform* t) {
   Unindex(e);
   byTransform_[t].push_back(&e);
   e.indexed = t;
+  const_cast<Transform*>(t)->MarkHoldsColliders();
 }
 
 void World::Unindex(ColliderEntry& e) {
@@ -334,6 +339,7 @@ void World::SyncAllColliders() {
 }
 
 void World::SyncSubtree(Transform* root) {
+  if (!root->MayHoldColliders()) return;
   walkScratch_.clear();
   walkScratch_.push_back(root);
   while (!walkScratch_.empty()) {
@@ -342,7 +348,8 @@ void World::SyncSubtree(Transform* root) {
     auto it = byTransform_.find(t);
     if (it != byTransform_.end())
       for (ColliderEntry* e : it->second) SyncCollider(*e);
-    for (Transform* child : t->children()) walkScratch_.push_back(child);
+    for (Transform* child : t->children())
+      if (child->MayHoldColliders()) walkScratch_.push_back(child);
   }
 }
 
@@ -431,19 +438,41 @@ void World::SyncBody(BodyEntry& e, float dt) {
     e.hasWritten = false;
     return;
   }
+  // A kinematic body acts on dynamic bodies only; while none that it could meet is in the
+  // world it stays out of the simulation (it moves no one and nothing reports its contacts).
+  if (rb->isKinematic && ((kinematicLayersNeeded_ >> (go->layer() & 31)) & 1u) == 0) {
+    if (e.inWorld) {
+      world_.removeRigidBody(e.rb.get());
+      e.inWorld = false;
+    }
+    e.hasWritten = false;
+    return;
+  }
   Pose pose = WorldPoseOf(go->transformPtr());
   Quaternion inv = Quaternion::Inverse(pose.rotation);
-  std::vector<std::pair<std::uint64_t, ShapeGeometry>> signature;
-  for (ColliderEntry* c : e.members) {
-    if (!c->inWorld || c->trigger) continue;
+  auto relative = [&](const ColliderEntry* c) {
     ShapeGeometry g = c->geometry;
     g.origin = inv * (g.origin - pose.position);
     g.rotation = inv * g.rotation;
-    signature.emplace_back(c->serial, g);
+    return g;
+  };
+  // The compound is rebuilt only when the solid colliders or their places on the body changed.
+  bool same = e.inWorld && e.builtMass == rb->mass && e.builtKinematic == rb->isKinematic &&
+              e.builtFreeze == rb->freezeRotation;
+  std::size_t k = 0;
+  for (ColliderEntry* c : e.members) {
+    if (!same) break;
+    if (!c->inWorld || c->trigger) continue;
+    same = k < e.signature.size() && e.signature[k].first == c->serial &&
+           e.signature[k].second == relative(c);
+    ++k;
   }
-  if (signature != e.signature || e.builtMass != rb->mass || e.builtKinematic != rb->isKinematic ||
-      e.builtFreeze != rb->freezeRotation || !e.inWorld)
+  if (!same || k != e.signature.size()) {
+    std::vector<std::pair<std::uint64_t, ShapeGeometry>> signature;
+    for (ColliderEntry* c : e.members)
+      if (c->inWorld && !c->trigger) signature.emplace_back(c->serial, relative(c));
     RebuildBodyShape(e, pose, std::move(signature));
+  }
 
   btRigidBody& b = *e.rb;
   if (rb->isKinematic || !e.hasWritten || !pose.Same(e.written)) {
@@ -490,6 +519,15 @@ void World::Step(float dt) {
   if (stepping_ || !(dt > 0.0f)) return;
   stepping_ = true;
   SyncColliders();
+  // Layers a kinematic body must be on to meet one of the dynamic bodies.
+  std::uint32_t dynamicLayers = 0;
+  for (auto& b : bodies_) {
+    const GameObject* go = b->body->gameObjectPtr();
+    if (go && !b->body->isKinematic && go->activeInHierarchy()) dynamicLayers |= 1u << (go->layer() & 31);
+  }
+  kinematicLayersNeeded_ = 0;
+  for (int l = 0; l < 32; ++l)
+    if ((dynamicLayers >> l) & 1u) kinematicLayersNeeded_ |= ~LayerMatrix()[static_cast<std::size_t>(l)];
   for (auto& b : bodies_) SyncBody(*b, dt);
   world_.stepSimulation(dt, 0, dt);
   // After a mass arrival of proxies (a scene was built) the broadphase trees grown one insertion

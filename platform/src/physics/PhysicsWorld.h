@@ -240,6 +240,7 @@ class World : public std::enable_shared_from_this<World> {
   std::uint64_t fieldEpochSeen_ = ~std::uint64_t{0};
   std::vector<Transform*> changedScratch_;
   std::vector<Transform*> walkScratch_;
+  std::uint32_t kinematicLayersNeeded_ = 0;  // this step's layers that meet a dynamic body
   int proxies_ = 0;             // collider proxies in the broadphase
   int proxiesAdded_ = 0;        // since the broadphase trees were last rebuilt
   int optimizeCountdown_ = -1;  // steps until the rebuild

@@ -165,5 +165,49 @@ TEST_F(PhysicsTrackingTest, KinematicBodyPushesADynamicBodyThatCameLater) {
   EXPECT_GT(ball->transform()->position().x, 0.5f);
 }
 
+TEST_F(PhysicsTrackingTest, ChangesOnLayersAQuerySkipsAreSeenByTheFirstQueryThatLooks) {
+  Ref<BoxCollider> a = Box("a", {0, 0, 5});
+  a->gameObject()->set_layer(8);
+  Ref<BoxCollider> b = Box("b", {0, 0, 9});
+  EXPECT_EQ(Ahead(1 << 8), "a");
+  // a moves while only layer 0 is asked about, for several frames.
+  for (int i = 0; i < 3; ++i) {
+    a->transform()->set_position({0, 0, 2.0f + static_cast<float>(i)});
+    EXPECT_EQ(Ahead(1 << 0), "b");
+    backend.Step();
+  }
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Vector3::zero(), Vector3::forward(), hit, 100.0f, 1 << 8));
+  EXPECT_NEAR(hit.distance, 3.5f, 1e-4f);
+  // Switched off and moved to layer 0 while layer 0 is not asked about: neither layer finds it
+  // where it was.
+  a->set_enabled(false);
+  EXPECT_EQ(Ahead(1 << 9), "");
+  EXPECT_EQ(Ahead(1 << 8), "");
+  a->set_enabled(true);
+  a->gameObject()->set_layer(0);
+  EXPECT_EQ(Ahead(1 << 8), "");
+  EXPECT_EQ(Ahead(1 << 0), "a");
+}
+
+TEST_F(PhysicsTrackingTest, BodyShapeTakesAPartOnALayerThatMeetsNothing) {
+  // The part's own layer ignores every layer; as a part of the crate it still gives the crate
+  // its shape, so the crate lands on the floor.
+  for (int l = 0; l < 32; ++l) Physics::IgnoreLayerCollision(13, l);
+  Ref<BoxCollider> floor = Box("floor", {0, -1, 0});
+  floor->size = Vector3(10, 1, 10);
+  Ref<GameObject> crate = GameObject::Create("crate");
+  crate->AddComponent<Rigidbody>();
+  backend.StepFrames(2);
+  Ref<BoxCollider> part = Box("part", {0, 3, 0});
+  part->gameObject()->set_layer(13);
+  backend.StepFrames(2);
+  part->transform()->SetParent(crate->transform(), false);
+  part->transform()->set_localPosition({0, 0, 0});
+  backend.StepFrames(120);
+  EXPECT_NEAR(crate->transform()->position().y, 0.0f, 0.05f);
+  Physics::ResetLayerCollisions();
+}
+
 }  // namespace
 }  // namespace tl::test

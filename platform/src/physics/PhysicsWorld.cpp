@@ -158,6 +158,8 @@ void World::RemoveCollider(ColliderEntry* e) {
   Unindex(*e);
   SetAttached(*e, nullptr);
   std::erase(pending_, e);
+  if (e->dirty) std::erase(dirty_, e);
+  if (e->trigger) --triggersOnLayer_[static_cast<std::size_t>(e->layer)];
   std::uint64_t s = e->serial;
   for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();)
     it = (it->first == s || it->second == s) ? triggerPairs_.erase(it) : std::next(it);
@@ -291,14 +293,16 @@ void World::SyncCollider(ColliderEntry& e) {
     return;
   }
   e.gameObject = go;
-  e.layer = go->layer();
+  SetLayer(e, go->layer());
   if (e.attachedEpoch != Transform::HierarchyEpoch()) {
     Ref<Rigidbody> rb = c->attachedRigidbody();
     SetAttached(e, rb && rb->entry_ ? rb->entry_ : nullptr);
     e.attachedEpoch = Transform::HierarchyEpoch();
   }
   if (e.trigger != c->isTrigger) {
+    if (e.trigger) --triggersOnLayer_[static_cast<std::size_t>(e.layer)];
     e.trigger = c->isTrigger;
+    if (e.trigger) ++triggersOnLayer_[static_cast<std::size_t>(e.layer)];
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     e.object.setCollisionFlags(flags);
@@ -328,17 +332,42 @@ void World::SyncCollider(ColliderEntry& e) {
   }
 }
 
+void World::SetLayer(ColliderEntry& e, int layer) {
+  if (e.layer == layer) return;
+  if (e.trigger) {
+    --triggersOnLayer_[static_cast<std::size_t>(e.layer)];
+    ++triggersOnLayer_[static_cast<std::size_t>(layer)];
+  }
+  e.layer = layer;
+}
+
 void World::SyncAllColliders() {
   Transform::TakeChanged(changedScratch_);
   changedScratch_.clear();
   pending_.clear();
+  for (ColliderEntry* e : dirty_) e->dirty = false;
+  dirty_.clear();
+  dirtyLayers_ = 0;
   for (auto& e : colliders_) {
     SyncCollider(*e);
     if (!e->collider->gameObjectPtr()) pending_.push_back(e.get());
   }
 }
 
-void World::SyncSubtree(Transform* root) {
+void World::MarkDirty(ColliderEntry& e) {
+  GameObject* go = e.collider->gameObjectPtr();
+  if (!go) return;
+  // The layer is taken at once: queries filter on it, and a collider that moved to a layer a
+  // query does not look at must not be found on its old one.
+  SetLayer(e, go->layer());
+  dirtyLayers_ |= 1u << e.layer;
+  if (e.dirty) return;
+  e.dirty = true;
+  dirty_.push_back(&e);
+}
+
+template <class Fn>
+void World::VisitSubtree(Transform* root, Fn&& fn) {
   if (!root->MayHoldColliders()) return;
   walkScratch_.clear();
   walkScratch_.push_back(root);
@@ -347,13 +376,38 @@ void World::SyncSubtree(Transform* root) {
     walkScratch_.pop_back();
     auto it = byTransform_.find(t);
     if (it != byTransform_.end())
-      for (ColliderEntry* e : it->second) SyncCollider(*e);
+      for (ColliderEntry* e : it->second) fn(*e);
     for (Transform* child : t->children())
       if (child->MayHoldColliders()) walkScratch_.push_back(child);
   }
 }
 
-void World::SyncColliders() {
+void World::SyncNow(ColliderEntry& e) {
+  if (!e.dirty) return;
+  e.dirty = false;
+  std::erase(dirty_, &e);
+  SyncCollider(e);
+}
+
+void World::SyncDirty(std::uint32_t layers) {
+  if ((dirtyLayers_ & layers) == 0) return;
+  std::uint32_t left = 0;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < dirty_.size(); ++i) {
+    ColliderEntry* e = dirty_[i];
+    if ((layers >> e->layer) & 1u) {
+      e->dirty = false;
+      SyncCollider(*e);
+    } else {
+      dirty_[kept++] = e;
+      left |= 1u << e->layer;
+    }
+  }
+  dirty_.resize(kept);
+  dirtyLayers_ = left;
+}
+
+void World::SyncColliders(std::uint32_t layers) {
   // A new body claims the colliders of its subtree.
   for (std::size_t i = 0; i < pendingBodies_.size();) {
     GameObject* go = pendingBodies_[i]->body->gameObjectPtr();
@@ -380,10 +434,14 @@ void World::SyncColliders() {
         pending_.push_back(e);  // not on an object yet
     }
   }
-  if (Transform::ChangedList().empty()) return;
-  Transform::TakeChanged(changedScratch_);
-  for (Transform* t : changedScratch_) SyncSubtree(t);
-  changedScratch_.clear();
+  // Changes are noted at once; the colliders are brought up to date when something looks at
+  // their layers (a query's layer mask, or the step's layers that can make contacts).
+  if (!Transform::ChangedList().empty()) {
+    Transform::TakeChanged(changedScratch_);
+    for (Transform* t : changedScratch_) VisitSubtree(t, [this](ColliderEntry& e) { MarkDirty(e); });
+    changedScratch_.clear();
+  }
+  SyncDirty(layers);
 }
 
 void World::RebuildBodyShape(BodyEntry& e, const Pose& bodyPose,
@@ -518,16 +576,44 @@ void World::WriteBack(BodyEntry& e) {
 void World::Step(float dt) {
   if (stepping_ || !(dt > 0.0f)) return;
   stepping_ = true;
-  SyncColliders();
   // Layers a kinematic body must be on to meet one of the dynamic bodies.
   std::uint32_t dynamicLayers = 0;
   for (auto& b : bodies_) {
     const GameObject* go = b->body->gameObjectPtr();
     if (go && !b->body->isKinematic && go->activeInHierarchy()) dynamicLayers |= 1u << (go->layer() & 31);
   }
+  std::uint32_t triggerLayers = 0;
+  for (std::size_t l = 0; l < 32; ++l)
+    if (triggersOnLayer_[l] > 0) triggerLayers |= 1u << l;
   kinematicLayersNeeded_ = 0;
-  for (int l = 0; l < 32; ++l)
-    if ((dynamicLayers >> l) & 1u) kinematicLayersNeeded_ |= ~LayerMatrix()[static_cast<std::size_t>(l)];
+  const std::uint32_t contacts = triggerLayers | dynamicLayers;
+  std::uint32_t contactLayers = contacts;
+  for (std::size_t l = 0; l < 32; ++l) {
+    if ((dynamicLayers >> l) & 1u) kinematicLayersNeeded_ |= ~LayerMatrix()[l];
+    if ((contacts >> l) & 1u) contactLayers |= ~LayerMatrix()[l];
+  }
+  // Only colliders on layers that can make a contact (with a trigger or a dynamic body) need
+  // their places now; the others wait for a query that looks at them.
+  SyncColliders(contactLayers);
+  // Colliders on a simulated body make its shape, whatever their layers: the ones that moved,
+  // and after a change of the hierarchy the ones that may have come under it.
+  bool hierarchyChanged = stepEpoch_ != Transform::HierarchyEpoch();
+  stepEpoch_ = Transform::HierarchyEpoch();
+  if (!dirty_.empty()) {
+    for (auto& b : bodies_) {
+      GameObject* go = b->body->gameObjectPtr();
+      if (!go || !go->activeInHierarchy()) continue;
+      if (b->body->isKinematic && ((kinematicLayersNeeded_ >> (go->layer() & 31)) & 1u) == 0) continue;
+      memberScratch_.clear();
+      for (ColliderEntry* c : b->members)
+        if (c->dirty) memberScratch_.push_back(c);
+      if (hierarchyChanged)
+        VisitSubtree(go->transformPtr(), [this](ColliderEntry& e) {
+          if (e.dirty) memberScratch_.push_back(&e);
+        });
+      for (ColliderEntry* c : memberScratch_) SyncNow(*c);
+    }
+  }
   for (auto& b : bodies_) SyncBody(*b, dt);
   world_.stepSimulation(dt, 0, dt);
   // After a mass arrival of proxies (a scene was built) the broadphase trees grown one insertion
@@ -662,7 +748,7 @@ bool World::RaycastClosest(Vector3 origin, Vector3 dir, float maxDistance, int l
                            bool hitTriggers, Hit& out) {
   dir = dir.normalized();
   if (!ValidRay(dir, maxDistance)) return false;
-  SyncColliders();
+  SyncColliders(static_cast<std::uint32_t>(layerMask));
   RayCallback cb;
   cb.origin = origin;
   cb.dir = dir;
@@ -683,7 +769,7 @@ void World::RaycastAll(Vector3 origin, Vector3 dir, float maxDistance, int layer
   out.clear();
   dir = dir.normalized();
   if (!ValidRay(dir, maxDistance)) return;
-  SyncColliders();
+  SyncColliders(static_cast<std::uint32_t>(layerMask));
   RayCallback cb;
   cb.origin = origin;
   cb.dir = dir;
@@ -742,7 +828,7 @@ void World::OverlapSphere(Vector3 center, float radius, int layerMask, bool hitT
                           std::vector<ColliderEntry*>& out) {
   out.clear();
   if (!(radius >= 0.0f)) return;
-  SyncColliders();
+  SyncColliders(static_cast<std::uint32_t>(layerMask));
   AabbCallback cb;
   Vector3 r(radius, radius, radius);
   broadphase_.aabbTest(Bt(center - r), Bt(center + r), cb);

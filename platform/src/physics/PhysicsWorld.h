@@ -118,6 +118,7 @@ struct ColliderEntry : EntryBase {
   const void* attached = nullptr;  // BodyEntry of the attached rigid body, if any
   const Transform* indexed = nullptr;  // the transform it is listed under for change tracking
   std::uint64_t attachedEpoch = ~std::uint64_t{0};  // Transform::HierarchyEpoch() of `attached`
+  bool dirty = false;  // moved or switched since its last sync (listed in World::dirty_)
 };
 
 struct BodyEntry : EntryBase {
@@ -171,10 +172,12 @@ class World : public std::enable_shared_from_this<World> {
   BodyEntry* AddBody(Rigidbody* b);
   void RemoveBody(BodyEntry* e);
 
-  // Brings every collider to its transform and activation state. Only colliders under
-  // transforms that changed since the last sync (and new ones) are looked at, unless a shape
-  // field or trigger flag was written somewhere, which re-reads them all.
-  void SyncColliders();
+  // Brings the colliders on the given layers to their transforms and activation states (new
+  // colliders always). Only colliders under transforms that changed since they were last
+  // brought up to date are looked at, unless a shape field or trigger flag was written
+  // somewhere, which re-reads them all. Changed colliders on other layers stay noted until a
+  // sync looks at their layers.
+  void SyncColliders(std::uint32_t layers = ~std::uint32_t{0});
   void Step(float dt);
 
   struct Hit {
@@ -209,7 +212,12 @@ class World : public std::enable_shared_from_this<World> {
   void AddStatic(btCollisionObject& o);
   void RemoveStatic(btCollisionObject& o);
   void Repair(ColliderEntry& e);
-  void SyncSubtree(Transform* root);
+  template <class Fn>
+  void VisitSubtree(Transform* root, Fn&& fn);  // the collider entries in a subtree
+  void MarkDirty(ColliderEntry& e);
+  void SyncDirty(std::uint32_t layers);
+  void SyncNow(ColliderEntry& e);
+  void SetLayer(ColliderEntry& e, int layer);
   void SetAttached(ColliderEntry& e, const void* attached);
   void Index(ColliderEntry& e, const Transform* t);
   void Unindex(ColliderEntry& e);
@@ -241,6 +249,11 @@ class World : public std::enable_shared_from_this<World> {
   std::vector<Transform*> changedScratch_;
   std::vector<Transform*> walkScratch_;
   std::uint32_t kinematicLayersNeeded_ = 0;  // this step's layers that meet a dynamic body
+  std::vector<ColliderEntry*> dirty_;        // changed, not yet brought up to date
+  std::uint32_t dirtyLayers_ = 0;            // layers of the entries in dirty_
+  std::array<int, 32> triggersOnLayer_{};    // trigger entries per layer
+  std::uint64_t stepEpoch_ = ~std::uint64_t{0};  // Transform::HierarchyEpoch() at the last step
+  std::vector<ColliderEntry*> memberScratch_;
   int proxies_ = 0;             // collider proxies in the broadphase
   int proxiesAdded_ = 0;        // since the broadphase trees were last rebuilt
   int optimizeCountdown_ = -1;  // steps until the rebuild

@@ -111,6 +111,10 @@ class Transform : public Component {
   void MarkHoldsColliders() noexcept {
     for (Transform* t = this; t && !t->mayHoldColliders_; t = t->parent_) t->mayHoldColliders_ = true;
   }
+  // The physics world's record of the colliders on this transform (it outlives them: a
+  // game object's components go before its transform). Not copied with the transform.
+  void* physicsColliders() const noexcept { return physicsColliders_; }
+  void set_physicsColliders(void* head) noexcept { physicsColliders_ = head; }
 
  private:
   friend struct detail::EngineAccess;
@@ -118,6 +122,7 @@ class Transform : public Component {
   void UnlistChanged() noexcept;
   std::int32_t changedIndex_ = -1;
   bool mayHoldColliders_ = false;
+  void* physicsColliders_ = nullptr;
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_{1.0f, 1.0f, 1.0f};

@@ -243,18 +243,31 @@ void World::RemoveStatic(btCollisionObject& o) {
 void World::Index(ColliderEntry& e, const Transform* t) {
   if (e.indexed == t) return;
   Unindex(e);
-  byTransform_[t].push_back(&e);
+  auto* tt = const_cast<Transform*>(t);
+  // Appended, so the colliders of one transform are met in the order they were added.
+  auto* head = static_cast<ColliderEntry*>(tt->physicsColliders());
+  if (!head) {
+    tt->set_physicsColliders(&e);
+  } else {
+    while (head->nextOnTransform) head = head->nextOnTransform;
+    head->nextOnTransform = &e;
+  }
+  e.nextOnTransform = nullptr;
   e.indexed = t;
-  const_cast<Transform*>(t)->MarkHoldsColliders();
+  tt->MarkHoldsColliders();
 }
 
 void World::Unindex(ColliderEntry& e) {
   if (!e.indexed) return;
-  auto it = byTransform_.find(e.indexed);
-  if (it != byTransform_.end()) {
-    std::erase(it->second, &e);
-    if (it->second.empty()) byTransform_.erase(it);
+  auto* tt = const_cast<Transform*>(e.indexed);
+  auto* p = static_cast<ColliderEntry*>(tt->physicsColliders());
+  if (p == &e) {
+    tt->set_physicsColliders(e.nextOnTransform);
+  } else {
+    while (p && p->nextOnTransform != &e) p = p->nextOnTransform;
+    if (p) p->nextOnTransform = e.nextOnTransform;
   }
+  e.nextOnTransform = nullptr;
   e.indexed = nullptr;
 }
 
@@ -283,7 +296,10 @@ void World::Repair(ColliderEntry& e) {
 void World::SyncCollider(ColliderEntry& e) {
   Collider* c = e.collider;
   GameObject* go = c->gameObjectPtr();
-  if (go) Index(e, go->transformPtr());
+  if (go) {
+    e.gameObject = go;
+    Index(e, go->transformPtr());
+  }
   bool want = go && c->enabled() && go->activeInHierarchy();
   if (!want) {
     if (e.inWorld) {
@@ -355,7 +371,7 @@ void World::SyncAllColliders() {
 }
 
 void World::MarkDirty(ColliderEntry& e) {
-  GameObject* go = e.collider->gameObjectPtr();
+  GameObject* go = e.gameObject;  // set when it was indexed under its transform
   if (!go) return;
   // The layer is taken at once: queries filter on it, and a collider that moved to a layer a
   // query does not look at must not be found on its old one.
@@ -374,9 +390,11 @@ void World::VisitSubtree(Transform* root, Fn&& fn) {
   while (!walkScratch_.empty()) {
     Transform* t = walkScratch_.back();
     walkScratch_.pop_back();
-    auto it = byTransform_.find(t);
-    if (it != byTransform_.end())
-      for (ColliderEntry* e : it->second) fn(*e);
+    for (auto* e = static_cast<ColliderEntry*>(t->physicsColliders()); e;) {
+      ColliderEntry* next = e->nextOnTransform;
+      fn(*e);
+      e = next;
+    }
     for (Transform* child : t->children())
       if (child->MayHoldColliders()) walkScratch_.push_back(child);
   }
@@ -686,12 +704,11 @@ void World::DetectTriggers() {
 float World::RayLengthFor(Vector3 origin, float maxDistance) {
   btVector3 lo, hi;
   broadphase_.getBroadphaseAabb(lo, hi);
-  float far = 0.0f;
-  for (int i = 0; i < 8; ++i) {
-    Vector3 corner((i & 1) ? hi.x() : lo.x(), (i & 2) ? hi.y() : lo.y(), (i & 4) ? hi.z() : lo.z());
-    far = Mathf::Max(far, (corner - origin).magnitude());
-  }
-  return Mathf::Min(maxDistance, far + 1.0f);
+  // Distance to the farthest corner of the box around everything.
+  Vector3 far(Mathf::Max(std::fabs(lo.x() - origin.x), std::fabs(hi.x() - origin.x)),
+              Mathf::Max(std::fabs(lo.y() - origin.y), std::fabs(hi.y() - origin.y)),
+              Mathf::Max(std::fabs(lo.z() - origin.z), std::fabs(hi.z() - origin.z)));
+  return Mathf::Min(maxDistance, far.magnitude() + 1.0f);
 }
 
 namespace {

@@ -105,20 +105,22 @@ struct SourceSnapshot {
 };
 
 struct ColliderEntry : EntryBase {
+  // Fields read on every change first, together; the Bullet object and the geometry after.
   Collider* collider = nullptr;
-  btCollisionObject object;
-  std::unique_ptr<btCollisionShape> shape;
-  ShapeGeometry geometry;
-  bool hasGeometry = false;
-  SourceSnapshot source;
+  GameObject* gameObject = nullptr;
+  ColliderEntry* nextOnTransform = nullptr;  // the other colliders on `indexed`
+  int layer = 0;
+  bool dirty = false;  // moved or switched since its last sync (listed in World::dirty_)
   bool inWorld = false;
   bool trigger = false;
-  int layer = 0;
-  GameObject* gameObject = nullptr;
-  const void* attached = nullptr;  // BodyEntry of the attached rigid body, if any
+  bool hasGeometry = false;
   const Transform* indexed = nullptr;  // the transform it is listed under for change tracking
+  const void* attached = nullptr;      // BodyEntry of the attached rigid body, if any
   std::uint64_t attachedEpoch = ~std::uint64_t{0};  // Transform::HierarchyEpoch() of `attached`
-  bool dirty = false;  // moved or switched since its last sync (listed in World::dirty_)
+  ShapeGeometry geometry;
+  SourceSnapshot source;
+  std::unique_ptr<btCollisionShape> shape;
+  btCollisionObject object;
 };
 
 struct BodyEntry : EntryBase {
@@ -244,7 +246,6 @@ class World : public std::enable_shared_from_this<World> {
   // Change tracking.
   std::vector<ColliderEntry*> pending_;  // created, or to be looked at again, since the last sync
   std::vector<BodyEntry*> pendingBodies_;  // created since the last sync
-  std::unordered_map<const Transform*, std::vector<ColliderEntry*>> byTransform_;
   std::uint64_t fieldEpochSeen_ = ~std::uint64_t{0};
   std::vector<Transform*> changedScratch_;
   std::vector<Transform*> walkScratch_;

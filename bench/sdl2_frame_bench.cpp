@@ -2,6 +2,7 @@
 // logic and the drawing (world, labels and UI with the software renderer): the merge phase with
 // 15 fighters on the grid and 10 enemy rows, and the run. Target: drawing <= 4 ms per frame.
 // Counters: logic_ms and draw_ms per frame, draw_budget = draw_ms / 4 ms.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "platform/DataPath.h"
 #include "platform/Debug.h"
 #include "platform/Engine.h"
+#include "platform/ScreenCapture.h"
 #include "platform/SceneManager.h"
 #include "platform/Sdl2Backend.h"
 #include "scene/MainScene.h"
@@ -74,8 +76,21 @@ void Report(benchmark::State& state, double logic, double draw, int triangles) {
   state.counters["triangles"] = triangles;
 }
 
+// With TIERLANE_BENCH_SHOTS set to a folder, the first frame of each benchmark is saved there
+// as <name>.png, to compare what the drawing looks like.
+// The run is shown `steps` frames in (the fighters on their way); the measuring then goes on
+// from there.
+void Shot(Sdl2Backend& backend, const char* name, int steps = 0) {
+  const char* dir = std::getenv("TIERLANE_BENCH_SHOTS");
+  if (!dir || !*dir) return;
+  for (int i = 0; i < steps; ++i) backend.StepFixed(kFrame);
+  backend.Redraw();
+  ScreenCapture::CaptureScreenshot(std::string(dir) + "/" + name + ".png");
+}
+
 void BM_MergePhaseFrame(benchmark::State& state) {
   auto backend = Boot();
+  Shot(*backend, "merge");
   if (ActorManager::Instance()->playerLists.size() != 15) state.SkipWithError("grid not restored");
   double logic = 0, draw = 0;
   for (auto _ : state) {
@@ -101,6 +116,7 @@ BENCHMARK(BM_MergePhaseDrawOnly)->Unit(benchmark::kMillisecond);
 void BM_RunFrame(benchmark::State& state) {
   auto backend = Boot();
   StageManager::Instance()->StartGame();
+  Shot(*backend, "run", 90);
   double logic = 0, draw = 0;
   int frames = 0;
   for (auto _ : state) {
@@ -119,6 +135,85 @@ void BM_RunFrame(benchmark::State& state) {
   Report(state, logic, draw, backend->lastFrame().triangles);
 }
 BENCHMARK(BM_RunFrame)->Unit(benchmark::kMillisecond);
+
+// What SDL's software triangle fill costs, on a 540 × 960 surface: the same area (20,000 px) as a
+// right triangle with axis-aligned legs (box 2× the area), as a long thin diagonal (box 8×), and
+// the right triangle blended; and tiny triangles, for the cost of each triangle apart from its
+// pixels.
+void BM_TriangleFill(benchmark::State& state) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+  const int shape = static_cast<int>(state.range(0));
+  const bool blend = state.range(1) != 0;
+  const int count = shape == 2 || shape == 4 || shape == 6 ? 1000 : 20;
+  std::vector<SDL_Vertex> v;
+  SDL_Color c{200, 120, 60, static_cast<Uint8>(blend ? 128 : 255)};
+  for (int i = 0; i < count; ++i) {
+    float x = static_cast<float>(20 + (i * 37) % 300), y = static_cast<float>(20 + (i * 53) % 500);
+    if (shape == 0) {  // legs 200 × 200
+      v.push_back({{x, y}, c, {0, 0}});
+      v.push_back({{x + 200, y}, c, {0, 0}});
+      v.push_back({{x, y + 200}, c, {0, 0}});
+    } else if (shape == 1) {  // a 400 × 400 box, area 20,000
+      v.push_back({{x, y}, c, {0, 0}});
+      v.push_back({{x + 400, y + 400}, c, {0, 0}});
+      v.push_back({{x + 400 - 70.7f, y + 400 - 70.7f + 141.4f}, c, {0, 0}});
+    } else if (shape >= 3) {  // an axis-aligned square as two triangles
+      float e = shape == 3 || shape == 5 || shape == 7 ? 200.0f : 3.0f;
+      for (SDL_FPoint p : {SDL_FPoint{x, y}, SDL_FPoint{x + e, y}, SDL_FPoint{x, y + e},
+                           SDL_FPoint{x + e, y}, SDL_FPoint{x + e, y + e}, SDL_FPoint{x, y + e}})
+        v.push_back({p, c, {0, 0}});
+    } else {  // 3 × 3 box
+      v.push_back({{x, y}, c, {0, 0}});
+      v.push_back({{x + 3, y}, c, {0, 0}});
+      v.push_back({{x, y + 3}, c, {0, 0}});
+    }
+  }
+  std::vector<SDL_FRect> rects;
+  if (shape >= 5 || shape == 7)
+    for (std::size_t i = 0; i < v.size(); i += 6)
+      rects.push_back({v[i].position.x, v[i].position.y, v[i + 4].position.x - v[i].position.x,
+                       v[i + 4].position.y - v[i].position.y});
+  SDL_SetRenderDrawBlendMode(r, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+  SDL_Texture* tex = nullptr;
+  if (shape == 7) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 10, 20, 40, 90));
+    tex = SDL_CreateTextureFromSurface(r, s);
+    SDL_FreeSurface(s);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  }
+  for (auto _ : state) {
+    if (tex)
+      for (const SDL_FRect& rc : rects) SDL_RenderCopyF(r, tex, nullptr, &rc);
+    else if (shape >= 5)
+      SDL_RenderFillRectsF(r, rects.data(), static_cast<int>(rects.size()));
+    else
+      SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+    SDL_RenderFlush(r);
+  }
+  state.counters["ns_per_triangle"] = benchmark::Counter(
+      static_cast<double>(count) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  if (tex) SDL_DestroyTexture(tex);
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_TriangleFill)
+    ->ArgNames({"shape", "blend"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Args({3, 0})
+    ->Args({4, 0})
+    ->Args({5, 0})
+    ->Args({6, 0})
+    ->Args({5, 1})
+    ->Args({6, 1})
+    ->Args({7, 1});
 
 }  // namespace
 

@@ -232,6 +232,43 @@ TEST_F(Sdl2RenderTest, UiPanelsButtonsAndTextAreDrawnOverTheWorld) {
   EXPECT_GT(CountNear(p, middle, textColour, 60), 40);
 }
 
+TEST_F(Sdl2RenderTest, TranslucentShadedPanelBlendsItsLipAndFaceWithoutHoles) {
+  MakeCamera();  // nothing in the world: the panel lies over the background colour
+  Ref<Canvas> canvas = UI::CreateCanvas("Canvas", Vector2(1080, 1920));
+  Ref<Image> panel = UI::Create<Image>("Badge", canvas->transform());
+  panel->rectTransform()->sizeDelta = {400, 200};
+  panel->color = Color(1.0f, 0.5f, 0.0f, 0.5f);
+  const Rgb bg{0, 0, 77};
+  auto over = [](Rgb src, Rgb dst, float a) {
+    return Rgb{static_cast<int>(src.r * a + dst.r * (1 - a)),
+               static_cast<int>(src.g * a + dst.g * (1 - a)),
+               static_cast<int>(src.b * a + dst.b * (1 - a))};
+  };
+  auto expectNear = [](Rgb got, Rgb want, const char* where) {
+    EXPECT_NEAR(got.r, want.r, 3) << where;
+    EXPECT_NEAR(got.g, want.g, 3) << where;
+    EXPECT_NEAR(got.b, want.b, 3) << where;
+  };
+  for (Rgb face : {Rgb{255, 128, 0}, Rgb{0, 255, 255}}) {
+    panel->color = Color(face.r / 255.0f, face.g / 255.0f, face.b / 255.0f, 0.5f);
+    ScreenPixels p = Frame();
+    const float a = 128.0f / 255.0f;
+    Rgb lip = over({face.r * 3 / 4, face.g * 3 / 4, face.b * 3 / 4}, bg, a);
+    Rgb top = over(face, lip, a);  // the face lies over the lip, both blended
+    Rect rc = panel->rectTransform()->screenRect();
+    expectNear(PixelAt(p, rc.center().x, rc.center().y), top, "face");
+    expectNear(PixelAt(p, rc.center().x, rc.y + 2), lip, "lip");
+    expectNear(PixelAt(p, rc.x + 30, rc.yMax() - 3), top, "near the top edge");
+    // Inside the rounded outline no pixel is left in the background colour.
+    Rect inner(rc.x + 12, rc.y + 1, rc.width - 24, rc.height - 2);
+    EXPECT_EQ(CountNear(p, inner, bg, 6), 0);
+    Rect side(rc.x + 1, rc.y + 12, rc.width - 2, rc.height - 24);
+    EXPECT_EQ(CountNear(p, side, bg, 6), 0);
+    // Outside it the background is untouched.
+    EXPECT_EQ(CountNear(p, Rect(rc.x - 8, rc.y, 6, rc.height), bg, 2), 6 * static_cast<int>(rc.height));
+  }
+}
+
 TEST_F(Sdl2RenderTest, JapaneseTextFallsBackToTheJapaneseFont) {
   MakeCamera();
   Ref<Canvas> canvas = UI::CreateCanvas("Canvas", Vector2(1080, 1920));

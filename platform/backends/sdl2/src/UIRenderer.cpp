@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -49,71 +50,108 @@ std::string StripTags(const std::string& s) {
 
 }  // namespace
 
+namespace {
+
+// The rounded rectangle `rc` as one filled rectangle per row of pixels (they neither overlap
+// nor leave gaps), written with the renderer's current blend mode. Rows are cheap here: panels
+// are drawn once into their texture.
+void RoundedShape(SDL_Renderer* r, SDL_FRect rc, float radius, SDL_Color color) {
+  int x0 = static_cast<int>(std::lround(rc.x)), y0 = static_cast<int>(std::lround(rc.y));
+  int x1 = static_cast<int>(std::lround(rc.x + rc.w)), y1 = static_cast<int>(std::lround(rc.y + rc.h));
+  if (x1 <= x0 || y1 <= y0) return;
+  float rad = std::clamp(radius, 0.0f, std::min(x1 - x0, y1 - y0) * 0.5f);
+  if (rad < 2.0f) rad = 0.0f;
+  std::vector<SDL_Rect> rows;
+  rows.reserve(static_cast<std::size_t>(y1 - y0));
+  for (int y = y0; y < y1; ++y) {
+    // Distance of the row's centre into the corner band, from the band's inner edge.
+    float c = y + 0.5f;
+    float d = std::max({0.0f, (y0 + rad) - c, c - (y1 - rad)});
+    float inset = d > 0.0f ? rad - std::sqrt(std::max(0.0f, rad * rad - d * d)) : 0.0f;
+    int in = static_cast<int>(std::lround(inset));
+    if (x1 - x0 - 2 * in > 0) rows.push_back({x0 + in, y, x1 - x0 - 2 * in, 1});
+  }
+  SDL_SetRenderDrawColor(r, color.r, color.g, color.b, color.a);
+  SDL_RenderFillRects(r, rows.data(), static_cast<int>(rows.size()));
+}
+
+// How high the darker lip along the bottom edge of a shaded face is.
+float LipHeight(float h) { return std::max(2.0f, std::round(h * 0.06f)); }
+
+}  // namespace
+
 void UIRenderer::FillRoundedRect(SDL_Renderer* r, SDL_FRect rc, float radius, SDL_Color color,
                                  float shade) {
   if (rc.w <= 0.0f || rc.h <= 0.0f) return;
+  // Blended pieces must not overlap, or their overlap would be blended twice.
+  SDL_SetRenderDrawBlendMode(r, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   if (shade > 0.0f) {
     // A darker lip along the bottom edge gives the face some depth (flat fills stay cheap).
-    float lip = std::max(2.0f, std::round(rc.h * 0.06f));
-    FillRoundedRect(r, rc, radius, Shade(color, 1.0f - shade), 0.0f);
-    rc.h -= lip;
+    RoundedShape(r, rc, radius, Shade(color, 1.0f - shade));
+    rc.h -= LipHeight(rc.h);
   }
-  radius = std::clamp(radius, 0.0f, std::min(rc.w, rc.h) * 0.5f);
-  // Outline of the rounded rectangle, corners in 6 steps, as a fan around the centre.
-  std::vector<SDL_FPoint> ring;
-  const int steps = radius >= 2.0f ? 6 : 0;
-  struct Corner {
-    float cx, cy, a0;
-  } corners[4] = {{rc.x + rc.w - radius, rc.y + radius, -90.0f},
-                  {rc.x + rc.w - radius, rc.y + rc.h - radius, 0.0f},
-                  {rc.x + radius, rc.y + rc.h - radius, 90.0f},
-                  {rc.x + radius, rc.y + radius, 180.0f}};
-  for (const Corner& c : corners) {
-    if (steps == 0) {
-      ring.push_back({c.cx + (c.a0 == -90.0f || c.a0 == 0.0f ? radius : -radius),
-                      c.cy + (c.a0 == 0.0f || c.a0 == 90.0f ? radius : -radius)});
-      continue;
+  RoundedShape(r, rc, radius, color);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+}
+
+UIRenderer::~UIRenderer() {
+  for (auto& [key, panel] : panels_) SDL_DestroyTexture(panel.texture);
+}
+
+void UIRenderer::DrawPanel(SDL_FRect rc, float radius, SDL_Color color, float shade,
+                           const SDL_Rect* clip) {
+  // Whole pixels: the texture is copied one to one.
+  int x = static_cast<int>(std::lround(rc.x)), y = static_cast<int>(std::lround(rc.y));
+  int w = static_cast<int>(std::lround(rc.x + rc.w)) - x;
+  int h = static_cast<int>(std::lround(rc.y + rc.h)) - y;
+  if (w <= 0 || h <= 0) return;
+  // A whole radius too, so that the pieces of the shape meet without gaps.
+  int rad = static_cast<int>(std::lround(std::clamp(radius, 0.0f, 4095.0f)));
+  radius = static_cast<float>(rad);
+  int shadeKey = static_cast<int>(std::lround(std::clamp(shade, 0.0f, 1.0f) * 255.0f));
+  char key[64];
+  std::snprintf(key, sizeof key, "%dx%d r%d s%d %02x%02x%02x%02x", w, h, rad, shadeKey, color.r,
+                color.g, color.b, color.a);
+  auto it = panels_.find(key);
+  if (it == panels_.end()) {
+    SDL_Texture* tex =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!tex || SDL_SetRenderTarget(renderer_, tex) != 0) {
+      if (tex) SDL_DestroyTexture(tex);
+      // No texture to draw into: draw the shape straight onto the frame.
+      SDL_RenderSetClipRect(renderer_, clip);
+      FillRoundedRect(renderer_, rc, radius, color, shade);
+      return;
     }
-    for (int i = 0; i <= steps; ++i) {
-      float a = (c.a0 + 90.0f * i / steps) * 3.14159265f / 180.0f;
-      ring.push_back({c.cx + std::cos(a) * radius, c.cy + std::sin(a) * radius});
-    }
-  }
-  // The middle as one rectangle, the rounded rim as a thin fan (the rasteriser walks each
-  // triangle's bounding box, so big triangles cost more than their area).
-  SDL_BlendMode mode = color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-  SDL_SetRenderDrawBlendMode(r, mode);
-  SDL_SetRenderDrawColor(r, color.r, color.g, color.b, color.a);
-  SDL_FRect inner{rc.x + radius, rc.y + radius, rc.w - 2 * radius, rc.h - 2 * radius};
-  std::vector<SDL_Vertex> v;
-  if (color.a == 255 && inner.w > 0 && inner.h > 0) {
-    SDL_RenderFillRectF(r, &inner);
-    SDL_FRect bands[4] = {{rc.x + radius, rc.y, rc.w - 2 * radius, radius},
-                          {rc.x + radius, rc.y + rc.h - radius, rc.w - 2 * radius, radius},
-                          {rc.x, rc.y + radius, radius, rc.h - 2 * radius},
-                          {rc.x + rc.w - radius, rc.y + radius, radius, rc.h - 2 * radius}};
-    SDL_RenderFillRectsF(r, bands, 4);
-    // Corner fans only.
-    for (const Corner& c : corners) {
-      if (steps == 0) break;
-      for (int i = 0; i < steps; ++i) {
-        float a0 = (c.a0 + 90.0f * i / steps) * 3.14159265f / 180.0f;
-        float a1 = (c.a0 + 90.0f * (i + 1) / steps) * 3.14159265f / 180.0f;
-        v.push_back({{c.cx, c.cy}, color, {0, 0}});
-        v.push_back({{c.cx + std::cos(a0) * radius, c.cy + std::sin(a0) * radius}, color, {0, 0}});
-        v.push_back({{c.cx + std::cos(a1) * radius, c.cy + std::sin(a1) * radius}, color, {0, 0}});
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    SDL_FRect local{0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+    SDL_Color face = color;
+    if (shade > 0.0f) {
+      SDL_Color lip = Shade(color, 1.0f - shade);
+      RoundedShape(renderer_, local, radius, lip);
+      local.h -= LipHeight(local.h);
+      if (color.a < 255) {
+        // On the frame the face lies over the lip, both blended: the colour and coverage the
+        // two give together, so that one copy of the texture looks the same.
+        float a = color.a / 255.0f, both = 1.0f - (1.0f - a) * (1.0f - a);
+        auto mix = [&](Uint8 f, Uint8 l) {
+          return static_cast<Uint8>(std::lround(std::clamp((f * a + l * a * (1.0f - a)) / both, 0.0f, 255.0f)));
+        };
+        face = {mix(color.r, lip.r), mix(color.g, lip.g), mix(color.b, lip.b),
+                static_cast<Uint8>(std::lround(both * 255.0f))};
       }
     }
-  } else {
-    SDL_FPoint centre{rc.x + rc.w * 0.5f, rc.y + rc.h * 0.5f};
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-      v.push_back({centre, color, {0, 0}});
-      v.push_back({ring[i], color, {0, 0}});
-      v.push_back({ring[(i + 1) % ring.size()], color, {0, 0}});
-    }
+    RoundedShape(renderer_, local, radius, face);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    it = panels_.emplace(key, Panel{tex, frame_}).first;
   }
-  if (!v.empty()) SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  it->second.lastUsed = frame_;
+  SDL_RenderSetClipRect(renderer_, clip);
+  SDL_Rect dst{x, y, w, h};
+  SDL_RenderCopy(renderer_, it->second.texture, nullptr, &dst);
 }
 
 void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) {
@@ -121,6 +159,15 @@ void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) 
     return SDL_FRect{r.x * kx, static_cast<float>(outH) - (r.y + r.height) * ky, r.width * kx,
                      r.height * ky};
   };
+  // Panels unused for a few seconds are let go.
+  if (++frame_ % 60 == 0)
+    for (auto it = panels_.begin(); it != panels_.end();)
+      if (frame_ - it->second.lastUsed > 240) {
+        SDL_DestroyTexture(it->second.texture);
+        it = panels_.erase(it);
+      } else {
+        ++it;
+      }
   for (const UI::DrawItem& item : UI::CollectGraphics()) {
     Graphic* g = item.graphic.Get();
     if (!g) continue;
@@ -194,7 +241,7 @@ void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) 
       }
       // Panels and buttons: rounded, lightly shaded from the top.
       float radius = std::min(18.0f * kx, std::min(rc.w, rc.h) * 0.25f);
-      FillRoundedRect(renderer_, rc, radius, c, rc.h > 24.0f ? 0.25f : 0.0f);
+      DrawPanel(rc, radius, c, rc.h > 24.0f ? 0.25f : 0.0f, clipped ? &clipI : nullptr);
       continue;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);

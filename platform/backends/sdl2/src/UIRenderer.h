@@ -4,6 +4,10 @@
 // viewports.
 #include <SDL.h>
 
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
 #include "FontCache.h"
 
 namespace tl::sdl2 {
@@ -11,6 +15,9 @@ namespace tl::sdl2 {
 class UIRenderer {
  public:
   explicit UIRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+  ~UIRenderer();
+  UIRenderer(const UIRenderer&) = delete;
+  UIRenderer& operator=(const UIRenderer&) = delete;
   // `scale` maps screen pixels to output pixels (above 1 on high-dpi outputs).
   void Draw(FontCache& fonts, int outputWidth, int outputHeight, float scaleX, float scaleY);
 
@@ -18,8 +25,22 @@ class UIRenderer {
   static void FillRoundedRect(SDL_Renderer* renderer, SDL_FRect rect, float radius, SDL_Color color,
                               float shade = 0.0f);
 
+  // Panels drawn so far and kept as textures (for tests).
+  std::size_t panelCount() const { return panels_.size(); }
+
  private:
+  // A rounded rectangle is drawn once into a texture of its size and copied from then on: one
+  // blended copy instead of a fan of blended triangles each frame.
+  struct Panel {
+    SDL_Texture* texture = nullptr;
+    std::uint64_t lastUsed = 0;
+  };
+  void DrawPanel(SDL_FRect rect, float radius, SDL_Color color, float shade,
+                 const SDL_Rect* clip);
+
   SDL_Renderer* renderer_;
+  std::unordered_map<std::string, Panel> panels_;  // by size, radius, shade and colour
+  std::uint64_t frame_ = 0;
 };
 
 }  // namespace tl::sdl2

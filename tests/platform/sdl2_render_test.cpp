@@ -143,6 +143,40 @@ TEST_F(Sdl2RenderTest, SolidsStandWhereTheCameraProjectsThemAndTheGroundFillsThe
   EXPECT_EQ(sky.b, 77);
 }
 
+TEST_F(Sdl2RenderTest, TranslucentFlatOnAMatLooksBlendedWhetherOnItOrOverItsEdge) {
+  Ref<Camera> cam = MakeCamera();
+  MakeSolid("Mat", Mesh::Plane(), Color(0.2f, 0.8f, 0.2f), Vector3(0, 0, 3), Vector3(0.4f, 1, 0.4f),
+            "Unlit/Color");
+  // Wholly on the mat, half over its right edge (x = 2), and two that overlap each other.
+  const Color shade(0.0f, 0.0f, 0.0f, 0.4f);
+  Vector3 on(-1, 0.01f, 3), edge(2, 0.01f, 3), pair(0.8f, 0.01f, 3.6f);
+  for (Vector3 at : {on, edge, pair, pair + Vector3(0.5f, 0, 0)})
+    MakeSolid("Shadow", Mesh::Plane(), shade, at, Vector3(0.1f, 1, 0.1f), "Unlit/Color");
+  ScreenPixels p = Frame();
+  const Rgb mat{51, 204, 51}, bg{0, 0, 77};
+  auto dark = [](Rgb c, float a) {
+    return Rgb{static_cast<int>(c.r * (1 - a) + 0.5f), static_cast<int>(c.g * (1 - a) + 0.5f),
+               static_cast<int>(c.b * (1 - a) + 0.5f)};
+  };
+  auto expectNear = [](Rgb got, Rgb want, const char* where) {
+    EXPECT_NEAR(got.r, want.r, 2) << where;
+    EXPECT_NEAR(got.g, want.g, 2) << where;
+    EXPECT_NEAR(got.b, want.b, 2) << where;
+  };
+  auto at = [&](Vector3 w) {
+    Vector3 s = cam->WorldToScreenPoint(w);
+    return PixelAt(p, s.x, s.y);
+  };
+  const float a = 102.0f / 255.0f;
+  expectNear(at(on), dark(mat, a), "on the mat");
+  expectNear(at(Vector3(-1.45f, 0.01f, 3)), dark(mat, a), "near its own edge");
+  expectNear(at(Vector3(-1.6f, 0.01f, 3)), mat, "beside it");
+  expectNear(at(edge + Vector3(-0.3f, 0, 0)), dark(mat, a), "the half on the mat");
+  expectNear(at(edge + Vector3(0.3f, 0, 0)), dark(bg, a), "the half off the mat");
+  expectNear(at(pair + Vector3(0.25f, 0, 0)), dark(dark(mat, a), a), "where two overlap");
+  expectNear(at(pair + Vector3(-0.3f, 0, 0)), dark(mat, a), "one of the two alone");
+}
+
 TEST_F(Sdl2RenderTest, NearerSolidCoversFartherOneAndLightShadesTheFaces) {
   Ref<Camera> cam = MakeCamera();
   Vector3 far(0, 0.5f, 6.0f), nearP(0, 0.5f, 3.0f);

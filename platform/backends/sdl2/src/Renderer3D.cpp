@@ -148,9 +148,22 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     b.height = box.center.y;
     b.depth = (v.inv * (box.center - v.pos)).z;
     b.first = scratch_.size();
-    AddMesh(v, *r, *filter->sharedMesh, base, !(shader && *shader == kUnlit));
+    bool outline = AddMesh(v, *r, *filter->sharedMesh, base, !(shader && *shader == kUnlit));
     b.count = scratch_.size() - b.first;
-    if (b.count) batches_.push_back(b);
+    if (!b.count) continue;
+    const SDL_Vertex* t = &scratch_[b.first];
+    b.convex = outline;
+    b.uniform = true;
+    b.x0 = b.x1 = t[0].position.x;
+    b.y0 = b.y1 = t[0].position.y;
+    for (std::size_t i = 0; i < b.count; ++i) {
+      const SDL_Vertex& q = t[i];
+      b.uniform = b.uniform && q.color.r == t[0].color.r && q.color.g == t[0].color.g &&
+                  q.color.b == t[0].color.b && q.color.a == t[0].color.a;
+      b.x0 = std::min(b.x0, q.position.x), b.x1 = std::max(b.x1, q.position.x);
+      b.y0 = std::min(b.y0, q.position.y), b.y1 = std::max(b.y1, q.position.y);
+    }
+    batches_.push_back(b);
   }
 
   std::stable_sort(batches_.begin(), batches_.end(), [](const Batch& a, const Batch& b) {
@@ -160,6 +173,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     if (a.flat && a.height != b.height) return a.height < b.height;
     return a.depth > b.depth;
   });
+  FlattenTranslucentOnOpaque();
   out_.clear();
   out_.reserve(scratch_.size());
   for (const Batch& b : batches_) {
@@ -300,6 +314,107 @@ std::vector<int> Clustered(const Mesh& mesh, int cells) {
 
 }  // namespace
 
+namespace {
+
+struct Pt {
+  double x, y;
+};
+
+double Turn(const Pt& a, const Pt& b, const Pt& q) {
+  return (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x);
+}
+
+// Convex hull of the points (monotone chain), in positive turn order.
+std::vector<Pt> Hull(std::vector<Pt> pts) {
+  if (pts.size() < 3) return {};
+  std::sort(pts.begin(), pts.end(),
+            [](const Pt& a, const Pt& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  std::vector<Pt> hull(2 * pts.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    while (k >= 2 && Turn(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+    hull[k++] = pts[i];
+  }
+  for (std::size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && Turn(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+    hull[k++] = pts[i];
+  }
+  hull.resize(k > 0 ? k - 1 : 0);
+  return hull;
+}
+
+Uint8 Over(Uint8 src, Uint8 dst, float a) {
+  return static_cast<Uint8>(std::lround(std::clamp(src * a + dst * (1.0f - a), 0.0f, 255.0f)));
+}
+
+}  // namespace
+
+// Whether two convex polygons are apart: some edge of one separates them.
+bool Apart(const std::vector<Pt>& a, const std::vector<Pt>& b) {
+  auto separates = [](const std::vector<Pt>& p, const std::vector<Pt>& q) {
+    for (std::size_t e = 0; e < p.size(); ++e) {
+      const Pt& s = p[e];
+      const Pt& t = p[(e + 1) % p.size()];
+      bool allOut = true;
+      for (const Pt& r : q)
+        if (Turn(s, t, r) > 0.0) {
+          allOut = false;
+          break;
+        }
+      if (allOut) return true;
+    }
+    return false;
+  };
+  if (a.size() < 3 || b.size() < 3) return false;
+  return separates(a, b) || separates(b, a);
+}
+
+void Renderer3D::FlattenTranslucentOnOpaque() {
+  auto HullOf = [this](const Batch& b) {
+    std::vector<Pt> pts;
+    pts.reserve(b.count);
+    for (std::size_t k = 0; k < b.count; ++k)
+      pts.push_back({scratch_[b.first + k].position.x, scratch_[b.first + k].position.y});
+    return Hull(std::move(pts));
+  };
+  for (std::size_t i = 0; i < batches_.size(); ++i) {
+    const Batch& top = batches_[i];
+    if (!top.flat || !top.uniform) continue;
+    const SDL_Color c = scratch_[top.first].color;
+    if (c.a == 255 || c.a == 0) continue;
+    const std::vector<Pt> topHull = HullOf(top);
+    // The nearest thing drawn before it that reaches under it must cover it all.
+    for (std::size_t j = i; j-- > 0;) {
+      const Batch& under = batches_[j];
+      if (under.x1 < top.x0 || under.x0 > top.x1 || under.y1 < top.y0 || under.y0 > top.y1)
+        continue;
+      const SDL_Color u = scratch_[under.first].color;
+      std::vector<Pt> hull = HullOf(under);
+      // Boxes that meet while the shapes do not (neighbouring shadows): look further down.
+      if (under.convex && top.convex && Apart(hull, topHull)) continue;
+      if (!under.flat || !under.uniform || !under.convex || u.a != 255 || under.height > top.height)
+        break;
+      if (hull.size() < 3) break;
+      // Every corner at least a pixel inside each edge: the blended edge pixels stay on it.
+      bool inside = true;
+      for (std::size_t k = 0; k < top.count && inside; ++k) {
+        Pt q{scratch_[top.first + k].position.x, scratch_[top.first + k].position.y};
+        for (std::size_t e = 0; e < hull.size() && inside; ++e) {
+          const Pt& a = hull[e];
+          const Pt& b = hull[(e + 1) % hull.size()];
+          double len = std::hypot(b.x - a.x, b.y - a.y);
+          inside = Turn(a, b, q) >= 1.0 * len;
+        }
+      }
+      if (!inside) break;
+      float a = c.a / 255.0f;
+      const SDL_Color flat{Over(c.r, u.r, a), Over(c.g, u.g, a), Over(c.b, u.b, a), 255};
+      for (std::size_t k = 0; k < top.count; ++k) scratch_[top.first + k].color = flat;
+      break;
+    }
+  }
+}
+
 const Renderer3D::Shape& Renderer3D::ShapeOf(const Mesh& mesh) {
   double sum = 0.0;
   for (const Vector3& p : mesh.vertices) sum += p.x + 3.0 * p.y + 7.0 * p.z;
@@ -311,13 +426,14 @@ const Renderer3D::Shape& Renderer3D::ShapeOf(const Mesh& mesh) {
     s.indexCount = mesh.triangles.size();
     s.checksum = sum;
     s.triangles = ConvexOutline(mesh);
-    if (s.triangles.empty()) s.triangles = mesh.triangles;
+    s.outline = !s.triangles.empty();
+    if (!s.outline) s.triangles = mesh.triangles;
     s.coarse = Clustered(mesh, 8);
   }
   return s;
 }
 
-void Renderer3D::AddMesh(const View& v, const Renderer& r, const Mesh& mesh, Color base, bool lit) {
+bool Renderer3D::AddMesh(const View& v, const Renderer& r, const Mesh& mesh, Color base, bool lit) {
   Ref<Transform> t = r.transform();
   Mat3 m = Mat3::FromQuaternion(v.inv * t->rotation(), t->lossyScale());
   Vector3 offset = v.inv * (t->position() - v.pos);
@@ -365,6 +481,7 @@ void Renderer3D::AddMesh(const View& v, const Renderer& r, const Mesh& mesh, Col
     }
     EmitTriangle(v, p, ToSdl(c));
   }
+  return shape.outline && &tris == &shape.triangles;
 }
 
 void Renderer3D::EmitTriangle(const View& v, const Vector3* p, SDL_Color color) {

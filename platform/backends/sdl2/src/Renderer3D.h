@@ -59,6 +59,9 @@ class Renderer3D {
     float height = 0.0f;  // world y of a flat batch
     float depth = 0.0f;
     std::size_t first = 0, count = 0;  // in scratch_
+    bool convex = false;   // its triangles tile one convex polygon
+    bool uniform = false;  // every triangle in one colour
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // bounds on screen
   };
   struct Overlay {
     float depth;
@@ -75,7 +78,13 @@ class Renderer3D {
   // frame with that colour and covers only the rest of the view with `clear`; returns how many
   // vertices at the start of out_ that replaces (0 when it does not apply).
   std::size_t ClearUnderFirstPolygon(std::size_t count, SDL_Color clear, int w, int h);
-  void AddMesh(const View& view, const Renderer& r, const Mesh& mesh, Color base, bool lit);
+  // Returns whether the triangles drawn tile one convex polygon (a flat mesh drawn as its
+  // outline).
+  bool AddMesh(const View& view, const Renderer& r, const Mesh& mesh, Color base, bool lit);
+  // A translucent flat thing of one colour (a shadow) that lies wholly on one opaque flat thing
+  // of one colour (a mat, a lane, the ground) is given the colour blending would give and drawn
+  // opaque: blended triangles cost several times as much to fill.
+  void FlattenTranslucentOnOpaque();
   void EmitTriangle(const View& view, const Vector3* c, SDL_Color color);
   void Submit(std::size_t first);
   void DrawLabel(const View& view, const TextMesh& label, Vector3 cam, FontCache& fonts);
@@ -88,6 +97,7 @@ class Renderer3D {
     double checksum = 0.0;
     std::vector<int> triangles;  // what to draw: the outline as a fan, or the mesh's own
     std::vector<int> coarse;     // fewer triangles for small on-screen sizes (empty: none)
+    bool outline = false;        // `triangles` is the outline of a flat convex mesh
   };
   const Shape& ShapeOf(const Mesh& mesh);
 

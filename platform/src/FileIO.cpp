@@ -173,7 +173,7 @@ void FileIO::Replace(const std::string& path, std::string_view bytes,
   // Keep the permissions of the file being replaced (mkostemp creates it 0600).
   struct stat st {};
   const bool targetExists = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  if (targetExists) ::fchmod(fd.get(), st.st_mode & 07777);
+  if (targetExists && (st.st_mode & 07777) != 0600) ::fchmod(fd.get(), st.st_mode & 07777);
 
   if (int err = Injected(WriteStage::Write, path)) Fail(err, "cannot write '" + path + "'");
   WriteFully(fd.get(), bytes, path);

@@ -18,6 +18,9 @@ namespace tl::physics {
 namespace {
 
 constexpr float kTouchTolerance = 1e-4f;  // manifold points closer than this are a contact
+// Rays up to this long are cast as they are; longer ones (infinite ones too) are cut at the
+// box around everything in the world.
+constexpr float kShortRay = 1000.0f;
 
 btVector3 Bt(Vector3 v) { return {v.x, v.y, v.z}; }
 Vector3 Tl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -122,7 +125,7 @@ World::~World() {
   }
 }
 
-std::shared_ptr<World> World::Current() {
+const std::shared_ptr<World>& World::Current() {
   static std::shared_ptr<World> current;
   static std::uint64_t generation = 0;
   Engine& engine = Engine::Instance();
@@ -773,7 +776,7 @@ bool World::RaycastClosest(Vector3 origin, Vector3 dir, float maxDistance, int l
   cb.layerMask = layerMask;
   cb.hitTriggers = hitTriggers;
   cb.closestOnly = true;
-  Vector3 to = origin + dir * RayLengthFor(origin, maxDistance);
+  Vector3 to = origin + dir * (maxDistance <= kShortRay ? maxDistance : RayLengthFor(origin, maxDistance));
   SetupRay(cb, origin, to);
   broadphase_.rayTest(Bt(origin), Bt(to), cb);
   if (!cb.found) return false;

@@ -167,7 +167,7 @@ class World : public std::enable_shared_from_this<World> {
 
   // The world of the running engine (a new one after every engine reset); the first call for
   // an engine registers the fixed-step system.
-  static std::shared_ptr<World> Current();
+  static const std::shared_ptr<World>& Current();
 
   ColliderEntry* AddCollider(Collider* c);
   void RemoveCollider(ColliderEntry* e);

@@ -190,6 +190,40 @@ TEST_F(PhysicsTrackingTest, ChangesOnLayersAQuerySkipsAreSeenByTheFirstQueryThat
   EXPECT_EQ(Ahead(1 << 0), "a");
 }
 
+TEST_F(PhysicsTrackingTest, RaysAgreeWhetherTheirLayersHoldFewOrManyColliders) {
+  // 40 boxes along +z on layer 8, every other one off the ray's line; layer 9 gets the
+  // boxes moved to it one by one, so each layer passes from few to many colliders.
+  std::vector<Ref<BoxCollider>> boxes;
+  for (int i = 0; i < 40; ++i) {
+    float x = (i % 2 == 0) ? 0.0f : 3.0f;
+    boxes.push_back(Box(("b" + std::to_string(i)).c_str(), {x, 0, 60.0f - static_cast<float>(i)}));
+    boxes.back()->gameObject()->set_layer(8);
+  }
+  auto nearest = [](int mask) {
+    RaycastHit hit;
+    return Physics::Raycast(Vector3::zero(), Vector3::forward(), hit, 100.0f, mask) ? hit.distance : -1.0f;
+  };
+  // The nearest box on the line is b38 at z = 22.
+  EXPECT_NEAR(nearest(1 << 8), 21.5f, 1e-4f);
+  EXPECT_EQ(nearest(1 << 9), -1.0f);
+  for (int i = 39; i >= 0; --i) {
+    boxes[static_cast<std::size_t>(i)]->gameObject()->set_layer(9);
+    float z8 = -1.0f, z9 = -1.0f;  // what a ray must find on each layer now
+    for (int k = 0; k < 40; k += 2) {
+      float d = 60.0f - static_cast<float>(k) - 0.5f;
+      if (k >= i) z9 = d; else z8 = d;
+    }
+    ASSERT_NEAR(nearest(1 << 8), z8, 1e-4f) << "after moving b" << i;
+    ASSERT_NEAR(nearest(1 << 9), z9, 1e-4f) << "after moving b" << i;
+    ASSERT_NEAR(nearest((1 << 8) | (1 << 9)), 21.5f, 1e-4f);
+  }
+  // Switched off and destroyed ones leave their layer's list.
+  boxes[38]->set_enabled(false);
+  EXPECT_NEAR(nearest(1 << 9), 23.5f, 1e-4f);
+  Object::DestroyImmediate(Ref<Object>(boxes[36]->gameObject()));
+  EXPECT_NEAR(nearest(1 << 9), 25.5f, 1e-4f);
+}
+
 TEST_F(PhysicsTrackingTest, BodyShapeTakesAPartOnALayerThatMeetsNothing) {
   // The part's own layer ignores every layer; as a part of the crate it still gives the crate
   // its shape, so the crate lands on the floor.

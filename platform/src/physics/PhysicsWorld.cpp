@@ -3,6 +3,7 @@
 #include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -21,6 +22,8 @@ constexpr float kTouchTolerance = 1e-4f;  // manifold points closer than this ar
 // Rays up to this long are cast as they are; longer ones (infinite ones too) are cut at the
 // box around everything in the world.
 constexpr float kShortRay = 1000.0f;
+// Up to this many colliders on a ray's layers are tested without the broadphase tree.
+constexpr std::size_t kFewColliders = 24;
 
 btVector3 Bt(Vector3 v) { return {v.x, v.y, v.z}; }
 Vector3 Tl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -156,8 +159,7 @@ ColliderEntry* World::AddCollider(Collider* c) {
 
 void World::RemoveCollider(ColliderEntry* e) {
   if (!e) return;
-  if (e->inWorld) RemoveStatic(e->object);
-  e->inWorld = false;
+  LeaveWorld(*e);
   Unindex(*e);
   SetAttached(*e, nullptr);
   std::erase(pending_, e);
@@ -305,10 +307,7 @@ void World::SyncCollider(ColliderEntry& e) {
   }
   bool want = go && c->enabled() && go->activeInHierarchy();
   if (!want) {
-    if (e.inWorld) {
-      RemoveStatic(e.object);
-      e.inWorld = false;
-    }
+    LeaveWorld(e);
     return;
   }
   e.gameObject = go;
@@ -335,20 +334,36 @@ void World::SyncCollider(ColliderEntry& e) {
   e.geometry = g;
   e.hasGeometry = true;
   if (reshape) {
-    if (e.inWorld) {
-      RemoveStatic(e.object);
-      e.inWorld = false;
-    }
+    LeaveWorld(e);
     e.shape = MakeShape(g);
     e.object.setCollisionShape(e.shape.get());
   }
   e.object.setWorldTransform(BtTransform(g.origin, g.rotation));
-  if (!e.inWorld) {
-    AddStatic(e.object);
-    e.inWorld = true;
-  } else {
+  if (!e.inWorld)
+    EnterWorld(e);
+  else
     world_.updateSingleAabb(&e.object);
-  }
+}
+
+void World::EnterWorld(ColliderEntry& e) {
+  if (e.inWorld) return;
+  AddStatic(e.object);
+  e.inWorld = true;
+  auto& list = onLayer_[static_cast<std::size_t>(e.layer)];
+  e.layerSlot = static_cast<int>(list.size());
+  list.push_back(&e);
+}
+
+void World::LeaveWorld(ColliderEntry& e) {
+  if (!e.inWorld) return;
+  RemoveStatic(e.object);
+  e.inWorld = false;
+  auto& list = onLayer_[static_cast<std::size_t>(e.layer)];
+  auto i = static_cast<std::size_t>(e.layerSlot);
+  list[i] = list.back();
+  list[i]->layerSlot = static_cast<int>(i);
+  list.pop_back();
+  e.layerSlot = -1;
 }
 
 void World::SetLayer(ColliderEntry& e, int layer) {
@@ -356,6 +371,16 @@ void World::SetLayer(ColliderEntry& e, int layer) {
   if (e.trigger) {
     --triggersOnLayer_[static_cast<std::size_t>(e.layer)];
     ++triggersOnLayer_[static_cast<std::size_t>(layer)];
+  }
+  if (e.inWorld) {
+    auto& from = onLayer_[static_cast<std::size_t>(e.layer)];
+    auto i = static_cast<std::size_t>(e.layerSlot);
+    from[i] = from.back();
+    from[i]->layerSlot = static_cast<int>(i);
+    from.pop_back();
+    auto& to = onLayer_[static_cast<std::size_t>(layer)];
+    e.layerSlot = static_cast<int>(to.size());
+    to.push_back(&e);
   }
   e.layer = layer;
 }
@@ -729,12 +754,16 @@ struct RayCallback : btBroadphaseRayCallback {
   bool process(const btBroadphaseProxy* proxy) override {
     const EntryBase* base = Tag(proxy);
     if (base->kind != Kind::Collider) return true;
-    auto* e = const_cast<ColliderEntry*>(static_cast<const ColliderEntry*>(base));
-    if (!World::Accepts(e, layerMask, hitTriggers)) return true;
+    Consider(const_cast<ColliderEntry*>(static_cast<const ColliderEntry*>(base)));
+    return true;
+  }
+
+  void Consider(ColliderEntry* e) {
+    if (!World::Accepts(e, layerMask, hitTriggers)) return;
     float limit = closestOnly && found ? best.distance : maxDistance;
     float t;
     Vector3 n;
-    if (!e->geometry.Raycast(origin, dir, limit, t, n)) return true;
+    if (!e->geometry.Raycast(origin, dir, limit, t, n)) return;
     World::Hit h{e, t, origin + dir * t, n};
     if (closestOnly) {
       if (!found || t < best.distance || (t == best.distance && e->serial < best.entry->serial)) best = h;
@@ -742,7 +771,6 @@ struct RayCallback : btBroadphaseRayCallback {
     } else {
       all->push_back(h);
     }
-    return true;
   }
 };
 
@@ -776,6 +804,19 @@ bool World::RaycastClosest(Vector3 origin, Vector3 dir, float maxDistance, int l
   cb.layerMask = layerMask;
   cb.hitTriggers = hitTriggers;
   cb.closestOnly = true;
+  // A few colliders on the asked layers are tested one by one; the tree pays off for more.
+  std::size_t candidates = 0;
+  auto mask = static_cast<std::uint32_t>(layerMask);
+  for (std::uint32_t m = mask; m != 0 && candidates <= kFewColliders; m &= m - 1)
+    candidates += onLayer_[static_cast<std::size_t>(std::countr_zero(m))].size();
+  if (candidates <= kFewColliders) {
+    for (std::uint32_t m = mask; m != 0; m &= m - 1)
+      for (ColliderEntry* e : onLayer_[static_cast<std::size_t>(std::countr_zero(m))])
+        cb.Consider(e);
+    if (!cb.found) return false;
+    out = cb.best;
+    return true;
+  }
   Vector3 to = origin + dir * (maxDistance <= kShortRay ? maxDistance : RayLengthFor(origin, maxDistance));
   SetupRay(cb, origin, to);
   broadphase_.rayTest(Bt(origin), Bt(to), cb);

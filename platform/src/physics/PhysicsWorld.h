@@ -114,6 +114,7 @@ struct ColliderEntry : EntryBase {
   bool inWorld = false;
   bool trigger = false;
   bool hasGeometry = false;
+  int layerSlot = -1;  // place in World::onLayer_[layer] while in the world
   const Transform* indexed = nullptr;  // the transform it is listed under for change tracking
   const void* attached = nullptr;      // BodyEntry of the attached rigid body, if any
   std::uint64_t attachedEpoch = ~std::uint64_t{0};  // Transform::HierarchyEpoch() of `attached`
@@ -220,6 +221,8 @@ class World : public std::enable_shared_from_this<World> {
   void SyncDirty(std::uint32_t layers);
   void SyncNow(ColliderEntry& e);
   void SetLayer(ColliderEntry& e, int layer);
+  void EnterWorld(ColliderEntry& e);  // into the broadphase and its layer's list
+  void LeaveWorld(ColliderEntry& e);
   void SetAttached(ColliderEntry& e, const void* attached);
   void Index(ColliderEntry& e, const Transform* t);
   void Unindex(ColliderEntry& e);
@@ -253,6 +256,7 @@ class World : public std::enable_shared_from_this<World> {
   std::vector<ColliderEntry*> dirty_;        // changed, not yet brought up to date
   std::uint32_t dirtyLayers_ = 0;            // layers of the entries in dirty_
   std::array<int, 32> triggersOnLayer_{};    // trigger entries per layer
+  std::array<std::vector<ColliderEntry*>, 32> onLayer_;  // entries in the world, per layer
   std::uint64_t stepEpoch_ = ~std::uint64_t{0};  // Transform::HierarchyEpoch() at the last step
   std::vector<ColliderEntry*> memberScratch_;
   int proxies_ = 0;             // collider proxies in the broadphase

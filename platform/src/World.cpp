@@ -11,6 +11,7 @@ GameObject* EngineAccess::NewGameObject(std::string name) {
   auto* go = new GameObject(std::move(name));
   auto t = std::make_unique<Transform>();
   t->gameObject_ = go;
+  t->typeInfo_ = &ComponentTypeInfoFor<Transform>();
   go->transform_ = t.get();
   go->components_.push_back(std::move(t));
   RegisterObject(go);
@@ -31,7 +32,7 @@ void EngineAccess::AttachComponent(GameObject* go, std::unique_ptr<Component> c,
   raw->typeInfo_ = info;
   go->components_.push_back(std::move(c));
   if (go->activeInHierarchy_) {
-    if (auto* m = dynamic_cast<MonoBehaviour*>(raw)) ActivateBehaviour(m);
+    if (auto* m = detail::ComponentCast<MonoBehaviour>(raw)) ActivateBehaviour(m);
   }
 }
 
@@ -107,7 +108,7 @@ void EngineAccess::ActivateBehaviour(MonoBehaviour* m) {
 void EngineAccess::SetBehaviourEnabled(Behaviour* b, bool value) {
   if (b->enabled_ == value) return;
   b->enabled_ = value;
-  auto* m = dynamic_cast<MonoBehaviour*>(b);
+  auto* m = detail::ComponentCast<MonoBehaviour>(b);
   if (!m || !m->gameObject_ || !m->gameObject_->activeInHierarchy_ || m->core_.destroyed) return;
   if (value) {
     ActivateBehaviour(m);
@@ -140,7 +141,7 @@ void EngineAccess::RefreshActive(GameObject* go) {
     if (!g || g->activeInHierarchy_ != now) continue;
     std::vector<Ref<MonoBehaviour>> behaviours;
     for (auto& c : g->components_)
-      if (auto* m = dynamic_cast<MonoBehaviour*>(c.get())) behaviours.emplace_back(m);
+      if (auto* m = detail::ComponentCast<MonoBehaviour>(c.get())) behaviours.emplace_back(m);
     for (auto& mref : behaviours) {
       MonoBehaviour* m = mref.Get();
       if (!m || !ref || g->activeInHierarchy_ != now) continue;
@@ -197,7 +198,7 @@ void EngineAccess::DestroyComponentNow(Component* c) {
     return;
   }
   Ref<Component> guard(c);
-  if (auto* m = dynamic_cast<MonoBehaviour*>(c)) {
+  if (auto* m = detail::ComponentCast<MonoBehaviour>(c)) {
     if (m->core_.destroyed) return;
     m->core_.destroyed = true;
     StopAllTasks(m);
@@ -227,7 +228,7 @@ void EngineAccess::DestroyGameObjectNow(GameObject* root) {
     if (!ref) continue;
     std::vector<Ref<MonoBehaviour>> behaviours;
     for (auto& c : ref->components_)
-      if (auto* m = dynamic_cast<MonoBehaviour*>(c.get())) behaviours.emplace_back(m);
+      if (auto* m = detail::ComponentCast<MonoBehaviour>(c.get())) behaviours.emplace_back(m);
     for (auto& m : behaviours) {
       if (!m) continue;
       StopAllTasks(m.Get());
@@ -238,7 +239,7 @@ void EngineAccess::DestroyGameObjectNow(GameObject* root) {
     if (!ref) continue;
     std::vector<Ref<MonoBehaviour>> behaviours;
     for (auto& c : ref->components_)
-      if (auto* m = dynamic_cast<MonoBehaviour*>(c.get())) behaviours.emplace_back(m);
+      if (auto* m = detail::ComponentCast<MonoBehaviour>(c.get())) behaviours.emplace_back(m);
     for (auto& m : behaviours) {
       if (!m || m->core_.destroyed) continue;
       m->core_.destroyed = true;
@@ -257,7 +258,7 @@ void EngineAccess::DestroyGameObjectNow(GameObject* root) {
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     GameObject* g = *it;
     for (auto& c : g->components_)
-      if (auto* m = dynamic_cast<MonoBehaviour*>(c.get())) {
+      if (auto* m = detail::ComponentCast<MonoBehaviour>(c.get())) {
         StopAllTasks(m);
         RemoveFromLists(m);
         m->core_.live = false;
@@ -355,7 +356,7 @@ void EngineAccess::BroadcastPause(bool paused) {
   for (GameObject* go : e.objects) {
     if (!go || !go->activeInHierarchy_) continue;
     for (auto& c : go->components_)
-      if (auto* m = dynamic_cast<MonoBehaviour*>(c.get()))
+      if (auto* m = detail::ComponentCast<MonoBehaviour>(c.get()))
         if (m->core_.awoken && !m->core_.destroyed) all.emplace_back(m);
   }
   for (auto& m : all)
@@ -368,7 +369,7 @@ void EngineAccess::BroadcastQuit() {
   for (GameObject* go : e.objects) {
     if (!go || !go->activeInHierarchy_) continue;
     for (auto& c : go->components_)
-      if (auto* m = dynamic_cast<MonoBehaviour*>(c.get()))
+      if (auto* m = detail::ComponentCast<MonoBehaviour>(c.get()))
         if (m->core_.awoken && !m->core_.destroyed) all.emplace_back(m);
   }
   for (auto& m : all)

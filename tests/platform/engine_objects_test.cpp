@@ -217,6 +217,36 @@ TEST_F(ObjectsTest, ComponentLookupRespectsActivation) {
   EXPECT_EQ(GameObject::Find("root/on"), on);
 }
 
+struct Clickable {
+  virtual ~Clickable() = default;
+  int clicks = 0;
+};
+// An interface ahead of the engine base, so the two views of one object differ in address.
+struct Button2 : Clickable, MonoBehaviour {};
+
+TEST_F(ObjectsTest, RepeatedLookupsByBaseInterfaceAndExactTypeStayRight) {
+  auto a = GameObject::Create("a");
+  auto b = GameObject::Create("b");
+  auto ab = a->AddComponent<Button2>();
+  auto bo = b->AddComponent<Other>();
+  for (int round = 0; round < 3; ++round) {  // the first answers are computed, the rest recalled
+    SCOPED_TRACE(round);
+    EXPECT_EQ(a->GetComponent<Button2>().Get(), ab.Get());
+    EXPECT_EQ(a->GetComponent<Button2>()->clicks, 0);
+    EXPECT_EQ(a->GetComponent<MonoBehaviour>().Get(), static_cast<MonoBehaviour*>(ab.Get()));
+    EXPECT_EQ(a->GetComponent<Component>().Get(), static_cast<Component*>(a->transform().Get()));
+    ASSERT_EQ(a->GetComponents<MonoBehaviour>().size(), 1u);
+    EXPECT_FALSE(a->GetComponent<Other>());
+    EXPECT_FALSE(b->GetComponent<Button2>());
+    EXPECT_EQ(b->GetComponent<Other>(), bo);
+    EXPECT_EQ(b->GetComponent<Transform>(), b->transform());
+  }
+  auto copy = Object::Instantiate(a);
+  EXPECT_TRUE(copy->GetComponent<Button2>());
+  EXPECT_NE(copy->GetComponent<MonoBehaviour>().Get(), static_cast<MonoBehaviour*>(ab.Get()));
+  EXPECT_FALSE(copy->GetComponent<Other>());
+}
+
 TEST_F(ObjectsTest, LayersHaveNamesAndMasks) {
   EXPECT_EQ(LayerMask::NameToLayer("Default"), 0);
   EXPECT_EQ(LayerMask::NameToLayer("UI"), 5);

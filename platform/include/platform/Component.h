@@ -24,7 +24,27 @@ enum PhaseBits : unsigned {
 struct ComponentTypeInfo {
   Component* (*clone)(const Component&);  // nullptr when the type cannot be copied
   unsigned phaseMask;
+  // Remembered answers to "is this type a T?" for the types looked up on it, so that component
+  // lookups need a dynamic_cast only the first time (the engine runs on one thread).
+  struct CastAnswer {
+    const void* key;
+    bool is;
+  };
+  mutable CastAnswer casts[12]{};
+  mutable unsigned castCount = 0;
+  // 1: it is, 0: it is not, -1: not known yet.
+  int KnownCast(const void* key) const noexcept {
+    for (unsigned i = 0; i < castCount; ++i)
+      if (casts[i].key == key) return casts[i].is ? 1 : 0;
+    return -1;
+  }
+  void RememberCast(const void* key, bool is) const noexcept {
+    if (castCount < sizeof(casts) / sizeof(casts[0])) casts[castCount++] = {key, is};
+  }
 };
+
+template <class T>
+inline constexpr char kCastKey = 0;  // one address per type
 
 template <class T, class Fn>
 constexpr bool OverridesCallback(Fn) {
@@ -96,6 +116,7 @@ class Component : public Object {
   Ref<Transform> transform() const;
   // Raw access for hot paths; valid while this component lives.
   GameObject* gameObjectPtr() const noexcept { return gameObject_; }
+  const detail::ComponentTypeInfo* typeInfo() const noexcept { return typeInfo_; }
 
   const std::string& tag() const;
   bool CompareTag(std::string_view tag) const;
@@ -122,6 +143,27 @@ class Component : public Object {
   GameObject* gameObject_ = nullptr;
   const detail::ComponentTypeInfo* typeInfo_ = nullptr;
 };
+
+namespace detail {
+// dynamic_cast of a component, answered from its type's memory after the first time.
+template <class T>
+T* ComponentCast(Component* c) {
+  if constexpr (std::is_same_v<T, Component>) {
+    return c;
+  } else {
+    const ComponentTypeInfo* info = c->typeInfo();
+    if (info) {
+      int known = info->KnownCast(&kCastKey<T>);
+      if (known == 0) return nullptr;
+      if constexpr (std::is_base_of_v<Component, T>)
+        if (known == 1) return static_cast<T*>(c);
+    }
+    T* t = dynamic_cast<T*>(c);
+    if (info && info->KnownCast(&kCastKey<T>) < 0) info->RememberCast(&kCastKey<T>, t != nullptr);
+    return t;
+  }
+}
+}  // namespace detail
 
 }  // namespace tl
 

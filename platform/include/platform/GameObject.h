@@ -65,7 +65,7 @@ class GameObject final : public Object {
   template <class T>
   Ref<T> GetComponent() const {
     for (const auto& c : components_)
-      if (T* t = dynamic_cast<T*>(c.get())) return Ref<T>(t);
+      if (T* t = detail::ComponentCast<T>(c.get())) return Ref<T>(t);
     return {};
   }
   template <class T>
@@ -77,7 +77,7 @@ class GameObject final : public Object {
   std::vector<Ref<T>> GetComponents() const {
     std::vector<Ref<T>> r;
     for (const auto& c : components_)
-      if (T* t = dynamic_cast<T*>(c.get())) r.emplace_back(t);
+      if (T* t = detail::ComponentCast<T>(c.get())) r.emplace_back(t);
     return r;
   }
   // This object and its descendants, depth first; inactive objects only when asked.
@@ -95,7 +95,7 @@ class GameObject final : public Object {
     std::vector<Ref<T>> r;
     VisitHierarchy(includeInactive, [&](const GameObject* go) {
       for (const auto& c : go->components_)
-        if (T* t = dynamic_cast<T*>(c.get())) r.emplace_back(t);
+        if (T* t = detail::ComponentCast<T>(c.get())) r.emplace_back(t);
       return true;
     });
     return r;
@@ -115,7 +115,7 @@ class GameObject final : public Object {
     std::vector<Ref<T>> r;
     VisitAncestors(includeInactive, [&](const GameObject* go) {
       for (const auto& c : go->components_)
-        if (T* t = dynamic_cast<T*>(c.get())) r.emplace_back(t);
+        if (T* t = detail::ComponentCast<T>(c.get())) r.emplace_back(t);
       return true;
     });
     return r;

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 // Engine internals shared by the core sources.
 #include <coroutine>
 #include <cstdint>
@@ -46,8 +47,16 @@ struct WaitQueue {
 enum QueueId { kQueueFrame = 0, kQueueFixed = 1, kQueueEndOfFrame = 2, kQueueCount = 3 };
 enum ListId { kListUpdate = 0, kListLateUpdate = 1, kListFixedUpdate = 2, kListOnGUI = 3, kListCount = 4 };
 
+// Handles of a template tree mapped to those of its copy: a sorted list, filled once per
+// copy and then only looked up (a copy holds a handful of objects).
 struct CloneMap {
-  std::unordered_map<RefBlock*, RefBlock*> blocks;
+  std::vector<std::pair<RefBlock*, RefBlock*>> blocks;
+  void Sort() { std::sort(blocks.begin(), blocks.end()); }
+  RefBlock* Find(RefBlock* from) const {
+    auto it = std::lower_bound(blocks.begin(), blocks.end(), from,
+                               [](const auto& entry, RefBlock* key) { return entry.first < key; });
+    return it != blocks.end() && it->first == from ? it->second : nullptr;
+  }
 };
 
 // Sum of doubles with the rounding error carried along, so that e.g. sixty frames of 1/60 s

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <stdexcept>
@@ -17,8 +18,8 @@ thread_local CloneMap* activeCloneMap = nullptr;
 
 RefBlock* RemapBlock(RefBlock* b) noexcept {
   if (!b || !activeCloneMap) return b;
-  auto it = activeCloneMap->blocks.find(b);
-  return it == activeCloneMap->blocks.end() ? b : it->second;
+  RefBlock* to = activeCloneMap->Find(b);
+  return to ? to : b;
 }
 
 void ThrowMissingReference() {
@@ -63,9 +64,9 @@ Object::Object(std::string name)
 
 Object::Object(const Object& other) : name_(other.name_), block_(nullptr), instanceId_(++g_nextInstanceId) {
   if (detail::activeCloneMap) {
-    auto it = detail::activeCloneMap->blocks.find(other.block_);
-    if (it != detail::activeCloneMap->blocks.end() && it->second->ptr == nullptr) {
-      block_ = it->second;
+    detail::RefBlock* to = detail::activeCloneMap->Find(other.block_);
+    if (to && to->ptr == nullptr) {
+      block_ = to;
       block_->ptr = this;
     }
   }
@@ -184,11 +185,21 @@ GameObject* EngineAccess::CloneTree(GameObject* original, const Vector3* positio
 
   CloneMap map;
   for (GameObject* g : src) {
-    map.blocks.emplace(g->block_, new RefBlock{nullptr, 1});
-    for (auto& c : g->components_) map.blocks.emplace(c->block_, new RefBlock{nullptr, 1});
+    map.blocks.emplace_back(g->block_, new RefBlock{nullptr, 1});
+    for (auto& c : g->components_) map.blocks.emplace_back(c->block_, new RefBlock{nullptr, 1});
   }
-  std::unordered_map<GameObject*, GameObject*> made;
+  map.Sort();
+  // src is in depth-first order, so a parent is always made before its children; the copy of
+  // src[i] is order[i].
+  std::vector<std::pair<GameObject*, std::size_t>> indexOf;
+  indexOf.reserve(src.size());
+  for (std::size_t i = 0; i < src.size(); ++i) indexOf.emplace_back(src[i], i);
+  std::sort(indexOf.begin(), indexOf.end());
   std::vector<GameObject*> order;
+  auto madeFor = [&indexOf, &order](GameObject* from) {
+    auto it = std::lower_bound(indexOf.begin(), indexOf.end(), std::pair<GameObject*, std::size_t>(from, 0));
+    return order.at(it->second);
+  };
   struct MapScope {
     explicit MapScope(CloneMap* m) : prev(activeCloneMap) { activeCloneMap = m; }
     ~MapScope() { activeCloneMap = prev; }
@@ -199,7 +210,6 @@ GameObject* EngineAccess::CloneTree(GameObject* original, const Vector3* positio
     for (GameObject* g : src) {
       auto* ng = new GameObject(*g);
       order.push_back(ng);
-      made[g] = ng;
       auto t = std::make_unique<Transform>(*g->transform_);
       t->gameObject_ = ng;
       t->typeInfo_ = g->transform_->typeInfo_;
@@ -213,7 +223,7 @@ GameObject* EngineAccess::CloneTree(GameObject* original, const Vector3* positio
         ng->components_.push_back(std::move(nc));
       }
       if (g != original) {
-        Transform* np = made.at(g->transform_->parent_->gameObject_)->transform_;
+        Transform* np = madeFor(g->transform_->parent_->gameObject_)->transform_;
         ng->transform_->parent_ = np;
         np->children_.push_back(ng->transform_);
       }

@@ -93,9 +93,11 @@ class Transform : public Component {
 
   // Change tracking: every change of this transform's placement or parent, and of its object's
   // activation or layer, lists it once until the physics world has brought the colliders in its
-  // subtree up to date (so that unchanged colliders cost nothing per query).
+  // subtree up to date (so that unchanged colliders cost nothing per query). Transforms with no
+  // colliders at or below them are not listed: nothing depends on them (a collider added later
+  // is read in full, and a subtree with colliders moved under them is listed itself).
   void MarkChanged() noexcept {
-    if (changedIndex_ < 0) ListChanged();
+    if (changedIndex_ < 0 && mayHoldColliders_) ListChanged();
   }
   bool IsListedChanged() const noexcept { return changedIndex_ >= 0; }
   // The listed transforms, and taking them off the list (for the physics world).

@@ -661,7 +661,11 @@ void World::Step(float dt) {
     }
   }
   for (auto& b : bodies_) SyncBody(*b, dt);
-  world_.stepSimulation(dt, 0, dt);
+  // Without bodies in the simulation a step only has contacts to find (for the triggers).
+  if (world_.getNumCollisionObjects() > 0)
+    world_.stepSimulation(dt, 0, dt);
+  else
+    world_.performDiscreteCollisionDetection();
   // After a mass arrival of proxies (a scene was built) the broadphase trees grown one insertion
   // at a time can be deep, which slows every ray; once the new proxies have moved into the
   // resting set (a few steps), the trees are rebuilt once.

@@ -233,7 +233,6 @@ void World::AddStatic(btCollisionObject& o) {
                                                 btBroadphaseProxy::StaticFilter,
                                                 btBroadphaseProxy::AllFilter, &dispatcher_));
   ++proxies_;
-  ++proxiesAdded_;
 }
 
 void World::RemoveStatic(btCollisionObject& o) {
@@ -668,15 +667,16 @@ void World::Step(float dt) {
     world_.performDiscreteCollisionDetection();
   // After a mass arrival of proxies (a scene was built) the broadphase trees grown one insertion
   // at a time can be deep, which slows every ray; once the new proxies have moved into the
-  // resting set (a few steps), the trees are rebuilt once.
-  if (optimizeCountdown_ < 0 && proxiesAdded_ >= 64 && proxiesAdded_ * 4 >= proxies_)
-    optimizeCountdown_ = 4;
+  // resting set (a few steps), the trees are rebuilt once. Only growth counts: proxies that come
+  // and go (bullets, switched colliders) leave the trees as good as they were.
+  int grown = proxies_ - proxiesAtRebuild_;
+  if (optimizeCountdown_ < 0 && grown >= 64 && grown * 4 >= proxies_) optimizeCountdown_ = 4;
   if (optimizeCountdown_ > 0 && --optimizeCountdown_ == 0) {
     broadphase_.optimize();
-    proxiesAdded_ = 0;
+    proxiesAtRebuild_ = proxies_;
     optimizeCountdown_ = -1;
   }
-  if (optimizeCountdown_ < 0 && proxiesAdded_ > 1000000) proxiesAdded_ = 0;
+  if (proxies_ < proxiesAtRebuild_) proxiesAtRebuild_ = proxies_;
   for (auto& b : bodies_) WriteBack(*b);
   DetectTriggers();
 }

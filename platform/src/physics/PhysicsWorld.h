@@ -260,7 +260,7 @@ class World : public std::enable_shared_from_this<World> {
   std::uint64_t stepEpoch_ = ~std::uint64_t{0};  // Transform::HierarchyEpoch() at the last step
   std::vector<ColliderEntry*> memberScratch_;
   int proxies_ = 0;             // collider proxies in the broadphase
-  int proxiesAdded_ = 0;        // since the broadphase trees were last rebuilt
+  int proxiesAtRebuild_ = 0;    // collider proxies when the broadphase trees were last rebuilt
   int optimizeCountdown_ = -1;  // steps until the rebuild
   bool stepping_ = false;
 };

@@ -225,6 +225,19 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeGeometry& g) {
 
 bool ShapeGeometry::Raycast(Vector3 wo, Vector3 wd, float maxDistance, float& t,
                             Vector3& normal) const {
+  // A quick miss (wd has unit length): the ray passes farther from the centre than any part
+  // of the shape, or the shape lies wholly behind it or beyond its end. The reach is padded so
+  // that rounding never turns a hit into a miss.
+  {
+    float reach = type == Collider::ShapeType::Box       ? halfExtents.magnitude()
+                  : type == Collider::ShapeType::Sphere ? radius
+                                                        : radius + halfSegment;
+    Vector3 v = origin - wo;
+    float along = Vector3::Dot(v, wd);
+    reach = reach * 1.001f + 1e-4f + 1e-5f * std::fabs(along);
+    if (along < -reach || along > maxDistance + reach) return false;
+    if ((v - wd * along).sqrMagnitude() > reach * reach) return false;
+  }
   Quaternion inv = Conjugate(rotation);
   Vector3 o = inv * (wo - origin);
   Vector3 d = inv * wd;

@@ -72,7 +72,11 @@ void GameObject::set_layer(int layer) {
     Debug::LogError("A game object can only be in one layer. The layer needs to be in the range [0...31]");
     return;
   }
-  if (layer_ != layer && transform_) transform_->MarkChanged();
+  if (layer_ != layer && transform_) {
+    // Colliders here move to the new layer: queries on it must see the change.
+    if (transform_->MayHoldColliders()) transform_->MarkHoldsColliders(1u << layer);
+    transform_->MarkChanged();
+  }
   layer_ = layer;
 }
 

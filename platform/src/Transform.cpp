@@ -64,6 +64,21 @@ void Transform::TakeChanged(std::vector<Transform*>& out) noexcept {
   for (Transform* t : out) t->changedIndex_ = -1;
 }
 
+void Transform::TakeChanged(std::vector<Transform*>& out, std::uint32_t layers) noexcept {
+  auto& list = Changed();
+  std::size_t kept = 0;
+  for (Transform* t : list) {
+    if ((t->colliderLayers_ & layers) != 0) {
+      t->changedIndex_ = -1;
+      out.push_back(t);
+    } else {
+      t->changedIndex_ = static_cast<std::int32_t>(kept);
+      list[kept++] = t;
+    }
+  }
+  list.resize(kept);
+}
+
 Vector3 Transform::TransformPoint(Vector3 local) const {
   Vector3 p = localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
   return parent_ ? parent_->TransformPoint(p) : p;

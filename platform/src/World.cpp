@@ -169,7 +169,7 @@ void EngineAccess::Reparent(Transform* t, Transform* parent, int index) {
       sib.push_back(t);
     else
       sib.insert(sib.begin() + index, t);
-    if (t->mayHoldColliders_) parent->MarkHoldsColliders();
+    if (t->colliderLayers_ != 0) parent->MarkHoldsColliders(t->colliderLayers_);
   }
 }
 

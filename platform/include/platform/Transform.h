@@ -97,21 +97,27 @@ class Transform : public Component {
   // colliders at or below them are not listed: nothing depends on them (a collider added later
   // is read in full, and a subtree with colliders moved under them is listed itself).
   void MarkChanged() noexcept {
-    if (changedIndex_ < 0 && mayHoldColliders_) ListChanged();
+    if (changedIndex_ < 0 && colliderLayers_ != 0) ListChanged();
   }
   bool IsListedChanged() const noexcept { return changedIndex_ >= 0; }
-  // The listed transforms, and taking them off the list (for the physics world).
+  // The listed transforms, taking them all off the list, or only those with colliders on the
+  // given layers (the others stay listed), for the physics world.
   static const std::vector<Transform*>& ChangedList() noexcept;
   static void TakeChanged(std::vector<Transform*>& out) noexcept;
+  static void TakeChanged(std::vector<Transform*>& out, std::uint32_t layers) noexcept;
   // Counts changes of parents anywhere (and of rigid bodies, which the physics world reports):
   // what a collider is attached to is looked up again only when it moved.
   static std::uint64_t& HierarchyEpoch() noexcept;
-  // Whether colliders may sit on this transform or below it: set by the physics world for a
-  // collider's transform and all its parents, carried up to new parents on re-parenting, never
-  // cleared. Subtrees without colliders are skipped when a change is brought to the colliders.
-  bool MayHoldColliders() const noexcept { return mayHoldColliders_; }
-  void MarkHoldsColliders() noexcept {
-    for (Transform* t = this; t && !t->mayHoldColliders_; t = t->parent_) t->mayHoldColliders_ = true;
+  // The layers that colliders on this transform or below it may be on: set by the physics
+  // world for a collider's transform and all its parents, carried up to new parents on
+  // re-parenting and to the object's new layer, never cleared. Subtrees without colliders are
+  // skipped when a change is brought to the colliders, and changes under which no collider is
+  // on a layer a query looks at wait for a later one.
+  bool MayHoldColliders() const noexcept { return colliderLayers_ != 0; }
+  std::uint32_t colliderLayers() const noexcept { return colliderLayers_; }
+  void MarkHoldsColliders(std::uint32_t layers) noexcept {
+    for (Transform* t = this; t && (t->colliderLayers_ & layers) != layers; t = t->parent_)
+      t->colliderLayers_ |= layers;
   }
   // The physics world's record of the colliders on this transform (it outlives them: a
   // game object's components go before its transform). Not copied with the transform.
@@ -123,7 +129,7 @@ class Transform : public Component {
   void ListChanged() noexcept;
   void UnlistChanged() noexcept;
   std::int32_t changedIndex_ = -1;
-  bool mayHoldColliders_ = false;
+  std::uint32_t colliderLayers_ = 0;
   void* physicsColliders_ = nullptr;
   Vector3 localPosition_{};
   Quaternion localRotation_{};

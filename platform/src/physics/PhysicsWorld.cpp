@@ -258,7 +258,7 @@ void World::Index(ColliderEntry& e, const Transform* t) {
   }
   e.nextOnTransform = nullptr;
   e.indexed = t;
-  tt->MarkHoldsColliders();
+  if (e.gameObject) tt->MarkHoldsColliders(1u << (e.gameObject->layer() & 31));
 }
 
 void World::Unindex(ColliderEntry& e) {
@@ -452,7 +452,7 @@ void World::SyncDirty(std::uint32_t layers) {
   dirtyLayers_ = left;
 }
 
-void World::SyncColliders(std::uint32_t layers) {
+void World::SyncColliders(std::uint32_t layers, bool takeAllChanges) {
   // A new body claims the colliders of its subtree.
   for (std::size_t i = 0; i < pendingBodies_.size();) {
     GameObject* go = pendingBodies_[i]->body->gameObjectPtr();
@@ -482,7 +482,10 @@ void World::SyncColliders(std::uint32_t layers) {
   // Changes are noted at once; the colliders are brought up to date when something looks at
   // their layers (a query's layer mask, or the step's layers that can make contacts).
   if (!Transform::ChangedList().empty()) {
-    Transform::TakeChanged(changedScratch_);
+    if (layers == ~std::uint32_t{0} || takeAllChanges)
+      Transform::TakeChanged(changedScratch_);
+    else
+      Transform::TakeChanged(changedScratch_, layers);
     for (Transform* t : changedScratch_) VisitSubtree(t, [this](ColliderEntry& e) { MarkDirty(e); });
     changedScratch_.clear();
   }
@@ -639,7 +642,8 @@ void World::Step(float dt) {
   }
   // Only colliders on layers that can make a contact (with a trigger or a dynamic body) need
   // their places now; the others wait for a query that looks at them.
-  SyncColliders(contactLayers);
+  // Every change is noted (parts of bodies may be on any layer), only some are brought in.
+  SyncColliders(contactLayers, true);
   // Colliders on a simulated body make its shape, whatever their layers: the ones that moved,
   // and after a change of the hierarchy the ones that may have come under it.
   bool hierarchyChanged = stepEpoch_ != Transform::HierarchyEpoch();

@@ -180,7 +180,7 @@ class World : public std::enable_shared_from_this<World> {
   // brought up to date are looked at, unless a shape field or trigger flag was written
   // somewhere, which re-reads them all. Changed colliders on other layers stay noted until a
   // sync looks at their layers.
-  void SyncColliders(std::uint32_t layers = ~std::uint32_t{0});
+  void SyncColliders(std::uint32_t layers = ~std::uint32_t{0}, bool takeAllChanges = false);
   void Step(float dt);
 
   struct Hit {

@@ -188,6 +188,15 @@ TEST_F(PhysicsTrackingTest, ChangesOnLayersAQuerySkipsAreSeenByTheFirstQueryThat
   a->gameObject()->set_layer(0);
   EXPECT_EQ(Ahead(1 << 8), "");
   EXPECT_EQ(Ahead(1 << 0), "a");
+  // The first query after a move to a new layer is on that layer.
+  a->gameObject()->set_layer(9);
+  EXPECT_EQ(Ahead(1 << 9), "a");
+  // A parent that never held a collider on layer 9 moves it; only layer 9 is asked about.
+  Ref<GameObject> carrier = GameObject::Create("carrier");
+  a->transform()->SetParent(carrier->transform(), true);
+  EXPECT_EQ(Ahead(1 << 9), "a");
+  carrier->transform()->set_position({5, 0, 0});
+  EXPECT_EQ(Ahead(1 << 9), "");
 }
 
 TEST_F(PhysicsTrackingTest, RaysAgreeWhetherTheirLayersHoldFewOrManyColliders) {

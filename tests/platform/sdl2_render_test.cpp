@@ -177,6 +177,84 @@ TEST_F(Sdl2RenderTest, TranslucentFlatOnAMatLooksBlendedWhetherOnItOrOverItsEdge
   expectNear(at(pair + Vector3(-0.3f, 0, 0)), dark(mat, a), "one of the two alone");
 }
 
+// Long slanted flats (lanes in perspective, opaque and translucent) are filled without gaps or
+// spill: every pixel well inside the projected outline has the flat's colour, every pixel well
+// outside has the background's, in every row the flat spans.
+TEST_F(Sdl2RenderTest, LongSlantedFlatsAreFilledWholeInEveryRow) {
+  Ref<Camera> cam = MakeCamera();
+  cam->transform()->set_position(Vector3(0.0f, 12.0f, -6.0f));
+  cam->transform()->LookAt(Vector3(0.0f, 0.0f, 8.0f));
+  struct Lane {
+    Ref<MeshRenderer> r;
+    Rgb inside;
+  };
+  const Rgb bg{0, 0, 77};
+  std::vector<Lane> lanes;
+  for (int i = 0; i < 3; ++i) {
+    float x = -3.0f + 3.0f * static_cast<float>(i);
+    bool translucent = i == 1;
+    Color c = translucent ? Color(1.0f, 0.8f, 0.2f, 0.5f)
+                          : i == 0 ? Color(0.9f, 0.3f, 0.1f) : Color(0.1f, 0.7f, 0.3f);
+    Ref<MeshRenderer> r = MakeSolid("Lane", Mesh::Plane(), c, Vector3(x, 0, 8),
+                                    Vector3(0.09f, 1, 1.6f), "Unlit/Color");
+    r->transform()->set_rotation(Quaternion::Euler(0.0f, -10.0f + 10.0f * i, 0.0f));
+    Rgb inside = translucent ? Rgb{128, 102, 64} : i == 0 ? Rgb{230, 77, 26} : Rgb{26, 179, 77};
+    lanes.push_back({r, inside});
+  }
+  ScreenPixels p = Frame();
+  ASSERT_EQ(p.width, 540);
+  for (const Lane& lane : lanes) {
+    // The outline on screen, in captured pixel coordinates (rows from the top).
+    std::vector<Vector2> corners;
+    for (Vector3 local : {Vector3(-5, 0, -5), Vector3(5, 0, -5), Vector3(5, 0, 5),
+                          Vector3(-5, 0, 5)}) {
+      Vector3 s = cam->WorldToScreenPoint(lane.r->transform()->TransformPoint(local));
+      corners.emplace_back(s.x, static_cast<float>(p.height) - s.y);
+    }
+    // Signed distance of a point into the convex outline (negative outside).
+    auto into = [&](float x, float y) {
+      float d = 1e9f, turn = 0.0f;
+      for (int e = 0; e < 4; ++e) {
+        Vector2 a = corners[e], b = corners[(e + 1) % 4];
+        turn += (b.x - a.x) * (corners[(e + 2) % 4].y - a.y) -
+                (b.y - a.y) * (corners[(e + 2) % 4].x - a.x);
+      }
+      for (int e = 0; e < 4; ++e) {
+        Vector2 a = corners[e], b = corners[(e + 1) % 4];
+        float len = std::hypot(b.x - a.x, b.y - a.y);
+        float side = ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x)) / len;
+        d = std::min(d, turn > 0 ? side : -side);
+      }
+      return d;
+    };
+    float top = 1e9f, bottom = -1e9f;
+    for (const Vector2& c : corners) top = std::min(top, c.y), bottom = std::max(bottom, c.y);
+    ASSERT_GT(bottom - top, 300.0f) << "a long lane on screen";
+    int insidePixels = 0, wrong = 0;
+    for (int y = std::max(0, static_cast<int>(top) - 3);
+         y < std::min(p.height, static_cast<int>(bottom) + 3); ++y)
+      for (int x = 0; x < p.width; ++x) {
+        float d = into(x + 0.5f, y + 0.5f);
+        if (std::fabs(d) < 1.5f) continue;  // the edge itself may go either way
+        std::uint32_t v = p.At(x, y);
+        Rgb got{static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 255),
+                static_cast<int>((v >> 8) & 255)};
+        Rgb want = d > 0 ? lane.inside : bg;
+        if (d > 0) ++insidePixels;
+        // Outside: only this lane's colour is wrong there (its neighbours may be near).
+        bool ok = d > 0 ? std::abs(got.r - want.r) + std::abs(got.g - want.g) +
+                                  std::abs(got.b - want.b) <= 6
+                        : std::abs(got.r - lane.inside.r) + std::abs(got.g - lane.inside.g) +
+                                  std::abs(got.b - lane.inside.b) > 6;
+        if (!ok && ++wrong <= 5)
+          ADD_FAILURE() << "pixel " << x << "," << y << " (" << d << " px in) is " << got.r
+                        << "," << got.g << "," << got.b;
+      }
+    EXPECT_GT(insidePixels, 5000);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(Sdl2RenderTest, NearerSolidCoversFartherOneAndLightShadesTheFaces) {
   Ref<Camera> cam = MakeCamera();
   Vector3 far(0, 0.5f, 6.0f), nearP(0, 0.5f, 3.0f);

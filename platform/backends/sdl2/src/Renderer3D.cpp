@@ -69,6 +69,52 @@ SDL_FPoint Renderer3D::View::Project(Vector3 c) const {
   return {vx + (nx + 1.0f) * 0.5f * vw, vy + (1.0f - ny) * 0.5f * vh};
 }
 
+Renderer3D::~Renderer3D() {
+  if (fill_) SDL_DestroyTexture(fill_);
+}
+
+void Renderer3D::Clear(SDL_Color color, int w, int h) {
+  color.a = 255;
+  // SDL clears with streaming stores that bypass the cache, at several times the cost of a plain
+  // copy; copying rows from a texture whose rows start off the 16-byte grid takes the plain row
+  // copy. Only where the copy covers exactly what a clear would: no clip, the whole output.
+  SDL_Rect viewport;
+  SDL_RenderGetViewport(renderer_, &viewport);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  float sx = 0, sy = 0;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  bool plain = !SDL_RenderIsClipEnabled(renderer_) && !SDL_GetRenderTarget(renderer_) &&
+               viewport.x == 0 && viewport.y == 0 && viewport.w == w && viewport.h == h &&
+               ow == w && oh == h && sx == 1.0f && sy == 1.0f && w > 0 && h > 0;
+  if (plain && (fillW_ != w || fillH_ != h || fillColor_.r != color.r ||
+                fillColor_.g != color.g || fillColor_.b != color.b)) {
+    if (fill_) SDL_DestroyTexture(fill_);
+    fill_ = nullptr;
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    Uint32 format = window ? SDL_GetWindowPixelFormat(window) : SDL_PIXELFORMAT_UNKNOWN;
+    if (SDL_BYTESPERPIXEL(format) != 4) format = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_PixelFormat* pf = SDL_AllocFormat(format)) {
+      std::vector<Uint32> pixels(static_cast<std::size_t>(w + 1) * h,
+                                 SDL_MapRGBA(pf, color.r, color.g, color.b, 255));
+      SDL_FreeFormat(pf);
+      fill_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w + 1, h);
+      if (fill_ && (SDL_UpdateTexture(fill_, nullptr, pixels.data(), (w + 1) * 4) != 0 ||
+                    SDL_SetTextureBlendMode(fill_, SDL_BLENDMODE_NONE) != 0)) {
+        SDL_DestroyTexture(fill_);
+        fill_ = nullptr;
+      }
+    }
+    fillW_ = w, fillH_ = h, fillColor_ = color;
+  }
+  if (plain && fill_) {
+    SDL_Rect src{1, 0, w, h}, dst{0, 0, w, h};
+    if (SDL_RenderCopy(renderer_, fill_, &src, &dst) == 0) return;
+  }
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, 255);
+  SDL_RenderClear(renderer_);
+}
+
 void Renderer3D::Draw(const RenderFrame& frame, FontCache& fonts, int w, int h) {
   triangles_ = 0;
   bool cleared = false;
@@ -80,18 +126,13 @@ void Renderer3D::Draw(const RenderFrame& frame, FontCache& fonts, int w, int h) 
     DrawCamera(frame, *c, fonts, w, h, cleared ? nullptr : &bg);
     cleared = true;
   }
-  if (!cleared) {
-    SDL_SetRenderDrawColor(renderer_, 12, 14, 20, 255);
-    SDL_RenderClear(renderer_);
-  }
+  if (!cleared) Clear({12, 14, 20, 255}, w, h);
 }
 
 void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, FontCache& fonts, int w,
                             int h, const SDL_Color* clear) {
   auto clearAll = [&] {
-    if (!clear) return;
-    SDL_SetRenderDrawColor(renderer_, clear->r, clear->g, clear->b, 255);
-    SDL_RenderClear(renderer_);
+    if (clear) Clear(*clear, w, h);
   };
   View v;
   Ref<Transform> ct = camera.transform();
@@ -187,6 +228,16 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     }
   }
   triangles_ += static_cast<int>(out_.size() / 3);
+  {
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(renderer_, &viewport);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    float sx = 0, sy = 0;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    bands_ = !SDL_RenderIsClipEnabled(renderer_) && viewport.x == 0 && viewport.y == 0 &&
+             sx == 1.0f && sy == 1.0f && ow == w && oh == h;
+  }
   std::size_t covered = 0;
   if (clear && !batches_.empty()) covered = ClearUnderFirstPolygon(batches_[0].count, *clear, w, h);
   if (!covered) clearAll();
@@ -617,25 +668,144 @@ std::size_t Renderer3D::ClearUnderFirstPolygon(std::size_t count, SDL_Color clea
     }
     return outPoly;
   };
-  run_.clear();
-  const SDL_Color bg{clear.r, clear.g, clear.b, 255};
+  std::vector<std::vector<P>> pieces;
   for (std::size_t i = 0; i < hull.size() && rest.size() >= 3; ++i) {
     const P& a = hull[i];
     const P& b = hull[(i + 1) % hull.size()];
     std::vector<P> piece = clip(rest, a, b, -1.0);
-    for (std::size_t j = 1; j + 1 < piece.size(); ++j)
-      for (const P& p : {piece[0], piece[j], piece[j + 1]})
-        run_.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)}, bg, {0, 0}});
+    if (piece.size() >= 3) pieces.push_back(std::move(piece));
     rest = clip(rest, a, b, 1.0);
   }
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-  SDL_RenderClear(renderer_);
-  if (!run_.empty()) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_RenderGeometry(renderer_, nullptr, run_.data(), static_cast<int>(run_.size()), nullptr, 0);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  // SDL cuts corners to whole pixels, so a corner of one piece lying on an edge of another (or
+  // of the polygon) must be a corner of that edge too, or a crack of the cleared colour opens
+  // along it. Such edges are split there, and their piece is drawn as a fan around its centre.
+  std::vector<P> corners = hull;
+  for (const auto& piece : pieces) corners.insert(corners.end(), piece.begin(), piece.end());
+  run_.clear();
+  const SDL_Color bg{clear.r, clear.g, clear.b, 255};
+  auto emit = [&](const P& p) {
+    run_.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)}, bg, {0, 0}});
+  };
+  std::vector<P> ring;
+  for (const auto& piece : pieces) {
+    ring.clear();
+    for (std::size_t j = 0; j < piece.size(); ++j) {
+      const P& p = piece[j];
+      const P& q = piece[(j + 1) % piece.size()];
+      ring.push_back(p);
+      double dx = q.x - p.x, dy = q.y - p.y, len2 = dx * dx + dy * dy;
+      if (len2 < 1e-12) continue;
+      std::vector<std::pair<double, P>> on;
+      for (const P& r : corners) {
+        double t = ((r.x - p.x) * dx + (r.y - p.y) * dy) / len2;
+        if (t <= 1e-9 || t >= 1.0 - 1e-9) continue;
+        double off = std::fabs(cross(p, q, r)) / std::sqrt(len2);
+        if (off < 1e-3) on.push_back({t, r});
+      }
+      std::sort(on.begin(), on.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+      for (std::size_t k = 0; k < on.size(); ++k)
+        if (k == 0 || on[k].first - on[k - 1].first > 1e-9) ring.push_back(on[k].second);
+    }
+    if (ring.size() == piece.size()) {
+      for (std::size_t j = 1; j + 1 < piece.size(); ++j)
+        for (const P& p : {piece[0], piece[j], piece[j + 1]}) emit(p);
+      continue;
+    }
+    P centre{0, 0};
+    for (const P& p : piece) centre.x += p.x / piece.size(), centre.y += p.y / piece.size();
+    for (std::size_t j = 0; j < ring.size(); ++j)
+      for (const P& p : {centre, ring[j], ring[(j + 1) % ring.size()]}) emit(p);
   }
+  Clear(c, w, h);
+  Fill(run_.data(), run_.size(), false);
   return count;
+}
+
+namespace {
+
+// The x range that a triangle with corners (x[i], y[i]) covers within the strip ya <= y <= yb.
+bool StripRange(const int* x, const int* y, double ya, double yb, double& lo, double& hi) {
+  lo = 1e30, hi = -1e30;
+  for (int i = 0; i < 3; ++i) {
+    if (y[i] >= ya && y[i] <= yb) lo = std::min(lo, double(x[i])), hi = std::max(hi, double(x[i]));
+    int j = (i + 1) % 3;
+    if (y[i] == y[j]) continue;
+    for (double yy : {ya, yb}) {
+      if (yy < std::min(y[i], y[j]) || yy > std::max(y[i], y[j])) continue;
+      double at = x[i] + double(x[j] - x[i]) * (yy - y[i]) / double(y[j] - y[i]);
+      lo = std::min(lo, at), hi = std::max(hi, at);
+    }
+  }
+  return lo <= hi;
+}
+
+// What filling costs, in opaque pixels: each pixel of a box, and each triangle drawn on its own
+// (a blended one also gets a temporary surface the size of its box).
+constexpr double kBlendPixel = 2.5, kPiece = 400.0, kBlendPiece = 700.0;
+constexpr int kBandMinBox = 3000;  // smaller boxes are not worth a look
+
+}  // namespace
+
+void Renderer3D::Fill(const SDL_Vertex* v, std::size_t count, bool blend) {
+  if (count < 3) return;
+  SDL_SetRenderDrawBlendMode(renderer_, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  plain_.clear();
+  auto flushPlain = [&] {
+    if (plain_.empty()) return;
+    SDL_RenderGeometry(renderer_, nullptr, plain_.data(), static_cast<int>(plain_.size()), nullptr,
+                       0);
+    plain_.clear();
+  };
+  const double pixel = blend ? kBlendPixel : 1.0, piece = blend ? kBlendPiece : kPiece;
+  for (std::size_t i = 0; i + 2 < count; i += 3) {
+    const SDL_Vertex* t = v + i;
+    // SDL fills the triangle between its corners cut to whole pixels, over the box between them.
+    int x[3], y[3];
+    for (int k = 0; k < 3; ++k) {
+      x[k] = static_cast<int>(t[k].position.x);
+      y[k] = static_cast<int>(t[k].position.y);
+    }
+    int x0 = std::min({x[0], x[1], x[2]}), x1 = std::max({x[0], x[1], x[2]});
+    int y0 = std::min({y[0], y[1], y[2]}), y1 = std::max({y[0], y[1], y[2]});
+    long long box = static_cast<long long>(x1 - x0) * (y1 - y0);
+    int bestBand = 0;
+    if (bands_ && box >= kBandMinBox && t[0].position.x == t[0].position.x) {
+      // Try a few band heights; keep the cheapest when it beats one box.
+      double best = static_cast<double>(box) * pixel;
+      for (int band : {128, 64, 32, 16}) {
+        if (band * 2 > y1 - y0) continue;
+        double cost = 0.0;
+        for (int ya = y0; ya < y1; ya += band) {
+          int yb = std::min(ya + band, y1);
+          double lo, hi;
+          if (!StripRange(x, y, ya, yb, lo, hi)) continue;
+          int cx0 = std::max(x0, static_cast<int>(std::floor(lo)) - 1);
+          int cx1 = std::min(x1, static_cast<int>(std::ceil(hi)) + 1);
+          cost += static_cast<double>(std::max(0, cx1 - cx0)) * (yb - ya) * pixel + piece;
+        }
+        if (cost < best) best = cost, bestBand = band;
+      }
+    }
+    if (!bestBand) {
+      plain_.insert(plain_.end(), t, t + 3);
+      continue;
+    }
+    flushPlain();
+    for (int ya = y0; ya < y1; ya += bestBand) {
+      int yb = std::min(ya + bestBand, y1);
+      double lo, hi;
+      if (!StripRange(x, y, ya, yb, lo, hi)) continue;
+      int cx0 = std::max(x0, static_cast<int>(std::floor(lo)) - 1);
+      int cx1 = std::min(x1, static_cast<int>(std::ceil(hi)) + 1);
+      if (cx1 <= cx0) continue;
+      SDL_Rect clip{cx0, ya, cx1 - cx0, yb - ya};
+      SDL_RenderSetClipRect(renderer_, &clip);
+      SDL_RenderGeometry(renderer_, nullptr, t, 3, nullptr, 0);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+  }
+  flushPlain();
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer3D::Submit(std::size_t first) {
@@ -643,9 +813,7 @@ void Renderer3D::Submit(std::size_t first) {
   run_.clear();
   bool runOpaque = true;
   auto flush = [&] {
-    if (run_.empty()) return;
-    SDL_SetRenderDrawBlendMode(renderer_, runOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(renderer_, nullptr, run_.data(), static_cast<int>(run_.size()), nullptr, 0);
+    Fill(run_.data(), run_.size(), !runOpaque);
     run_.clear();
   };
   for (std::size_t i = first; i + 2 < out_.size(); i += 3) {

@@ -31,6 +31,9 @@ namespace tl::sdl2 {
 class Renderer3D {
  public:
   explicit Renderer3D(SDL_Renderer* renderer) : renderer_(renderer) {}
+  ~Renderer3D();
+  Renderer3D(const Renderer3D&) = delete;
+  Renderer3D& operator=(const Renderer3D&) = delete;
 
   // Draws the frame onto the current target of `outputWidth` × `outputHeight` pixels.
   void Draw(const RenderFrame& frame, FontCache& fonts, int outputWidth, int outputHeight);
@@ -72,6 +75,8 @@ class Renderer3D {
 
   // Draws one camera's view; `clear` (when set) is the colour the frame still has to be cleared
   // with before anything is drawn.
+  // Fills the whole output of `w` × `h` pixels with `color` (opaque).
+  void Clear(SDL_Color color, int w, int h);
   void DrawCamera(const RenderFrame& frame, const Camera& camera, FontCache& fonts, int w, int h,
                   const SDL_Color* clear);
   // When the first triangles drawn are one opaque convex polygon of one colour, clears the
@@ -87,6 +92,11 @@ class Renderer3D {
   void FlattenTranslucentOnOpaque();
   void EmitTriangle(const View& view, const Vector3* c, SDL_Color color);
   void Submit(std::size_t first);
+  // Fills `count` vertices (whole triangles) in order, blended or not. SDL's fill visits every
+  // pixel of a triangle's bounding box; a large triangle that leaves most of its box empty (a
+  // long slanted lane in perspective) is drawn band by band, each under a clip rectangle that
+  // hugs the band's part of it. Clipping leaves the pixels filled exactly as they were.
+  void Fill(const SDL_Vertex* v, std::size_t count, bool blend);
   void DrawLabel(const View& view, const TextMesh& label, Vector3 cam, FontCache& fonts);
   void DrawBar(const View& view, const Renderer& r, Vector3 cam);
 
@@ -102,10 +112,16 @@ class Renderer3D {
   const Shape& ShapeOf(const Mesh& mesh);
 
   SDL_Renderer* renderer_;
+  // One pixel wider than the output, in one colour: clearing copies it from its second column.
+  SDL_Texture* fill_ = nullptr;
+  int fillW_ = 0, fillH_ = 0;
+  SDL_Color fillColor_{};
   std::unordered_map<const Mesh*, Shape> shapes_;
   std::vector<SDL_Vertex> scratch_;
   std::vector<SDL_Vertex> out_;
   std::vector<SDL_Vertex> run_;
+  std::vector<SDL_Vertex> plain_;
+  bool bands_ = false;  // clip rectangles are in output pixels and free to use
   std::vector<Batch> batches_;
   std::vector<std::pair<float, std::size_t>> triOrder_;
   std::vector<Overlay> overlays_;

@@ -68,7 +68,9 @@ TEST_F(AnimatorUpdatesTest, BehavioursChooseWhetherTheyAreUpdatedEveryFrame) {
     SCOPED_TRACE(testing::Message() << "loop " << c.loop << " every " << c.everyFrame
                                     << " untilEnd " << c.untilEnd);
     EXPECT_EQ(rec->updates->size(), c.updatesIn20Frames);
-    if (c.untilEnd && !c.loop) EXPECT_FLOAT_EQ(rec->updates->back(), 1.0f);
+    if (c.untilEnd && !c.loop) {
+      EXPECT_FLOAT_EQ(rec->updates->back(), 1.0f);
+    }
     // Stepped or not, the state's time reads the same.
     AnimatorStateInfo info = anim->GetCurrentAnimatorStateInfo();
     EXPECT_TRUE(info.IsName("Act"));

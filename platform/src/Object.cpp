@@ -213,7 +213,9 @@ GameObject* EngineAccess::CloneTree(GameObject* original, const Vector3* positio
       auto t = std::make_unique<Transform>(*g->transform_);
       t->gameObject_ = ng;
       t->typeInfo_ = g->transform_->typeInfo_;
+      t->children_.reserve(g->transform_->children_.size());
       ng->transform_ = t.get();
+      ng->components_.reserve(g->components_.size());
       ng->components_.push_back(std::move(t));
       for (std::size_t k = 1; k < g->components_.size(); ++k) {
         const Component* c = g->components_[k].get();

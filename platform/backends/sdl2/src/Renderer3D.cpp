@@ -171,7 +171,9 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     if (!((camera.cullingMask >> go->layer()) & 1)) continue;
     std::shared_ptr<Material> mat = r->sharedMaterial();
     const std::string* shader = mat && mat->shader() ? &mat->shader()->name() : nullptr;
-    Vector3 camPos = v.inv * (go->transform()->position() - v.pos);
+    const Transform& tr = *go->transformPtr();
+    const Vector3 worldPos = tr.position();
+    Vector3 camPos = v.inv * (worldPos - v.pos);
     if (shader && *shader == kGauge) {
       if (camPos.z > v.nearZ) overlays_.push_back({camPos.z, 1, r, camPos});
       continue;
@@ -183,13 +185,24 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     Batch b;
     b.queue = mat ? mat->renderQueue : 2000;
     b.order = r->sortingOrder;
-    Bounds box = r->bounds();
+    // The mesh's box in the world: its centre placed, its extents along the placed axes.
+    const Mesh& mesh = *filter->sharedMesh;
+    const Bounds& local = mesh.bounds();
+    Vector3 ax = tr.TransformVector(Vector3::right()), ay = tr.TransformVector(Vector3::up()),
+            az = tr.TransformVector(Vector3::forward());
+    Bounds box;
+    box.center = worldPos + ax * local.center.x + ay * local.center.y + az * local.center.z;
+    const Vector3 e = local.extents;
+    box.extents = Vector3(std::fabs(ax.x) * e.x + std::fabs(ay.x) * e.y + std::fabs(az.x) * e.z,
+                          std::fabs(ax.y) * e.x + std::fabs(ay.y) * e.y + std::fabs(az.y) * e.z,
+                          std::fabs(ax.z) * e.x + std::fabs(ay.z) * e.y + std::fabs(az.z) * e.z);
     Vector3 size = box.size();
     b.flat = size.y <= 0.05f && size.y <= 0.1f * std::max(size.x, size.z);
     b.height = box.center.y;
     b.depth = (v.inv * (box.center - v.pos)).z;
     b.first = scratch_.size();
-    bool outline = AddMesh(v, *r, *filter->sharedMesh, base, !(shader && *shader == kUnlit));
+    bool outline = AddMesh(v, worldPos, tr.rotation(), tr.lossyScale(), mesh, base,
+                           !(shader && *shader == kUnlit));
     b.count = scratch_.size() - b.first;
     if (!b.count) continue;
     const SDL_Vertex* t = &scratch_[b.first];
@@ -484,10 +497,10 @@ const Renderer3D::Shape& Renderer3D::ShapeOf(const Mesh& mesh) {
   return s;
 }
 
-bool Renderer3D::AddMesh(const View& v, const Renderer& r, const Mesh& mesh, Color base, bool lit) {
-  Ref<Transform> t = r.transform();
-  Mat3 m = Mat3::FromQuaternion(v.inv * t->rotation(), t->lossyScale());
-  Vector3 offset = v.inv * (t->position() - v.pos);
+bool Renderer3D::AddMesh(const View& v, Vector3 position, Quaternion rotation, Vector3 ls,
+                         const Mesh& mesh, Color base, bool lit) {
+  Mat3 m = Mat3::FromQuaternion(v.inv * rotation, ls);
+  Vector3 offset = v.inv * (position - v.pos);
   static thread_local std::vector<Vector3> cam;
   const auto& verts = mesh.vertices;
   cam.resize(verts.size());
@@ -495,7 +508,6 @@ bool Renderer3D::AddMesh(const View& v, const Renderer& r, const Mesh& mesh, Col
   const Shape& shape = ShapeOf(mesh);
   // Small on screen: the coarse version (the detail would be lost in a few pixels anyway).
   const Bounds& mb = mesh.bounds();
-  Vector3 ls = t->lossyScale();
   float radius =
       mb.extents.magnitude() * std::max({std::fabs(ls.x), std::fabs(ls.y), std::fabs(ls.z)});
   float ppu = v.ortho ? v.vh / (2.0f * v.orthoHalfY)

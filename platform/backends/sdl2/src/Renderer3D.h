@@ -85,7 +85,9 @@ class Renderer3D {
   std::size_t ClearUnderFirstPolygon(std::size_t count, SDL_Color clear, int w, int h);
   // Returns whether the triangles drawn tile one convex polygon (a flat mesh drawn as its
   // outline).
-  bool AddMesh(const View& view, const Renderer& r, const Mesh& mesh, Color base, bool lit);
+  // `position`, `rotation` and `scale` place the mesh in the world.
+  bool AddMesh(const View& view, Vector3 position, Quaternion rotation, Vector3 scale,
+               const Mesh& mesh, Color base, bool lit);
   // A translucent flat thing of one colour (a shadow) that lies wholly on one opaque flat thing
   // of one colour (a mat, a lane, the ground) is given the colour blending would give and drawn
   // opaque: blended triangles cost several times as much to fill.

@@ -177,6 +177,54 @@ TEST_F(Sdl2RenderTest, TranslucentFlatOnAMatLooksBlendedWhetherOnItOrOverItsEdge
   expectNear(at(pair + Vector3(-0.3f, 0, 0)), dark(mat, a), "one of the two alone");
 }
 
+// Shadows over the seam of two mats, overlapping each other: each part shows the mat under it
+// darkened once, or twice where two overlap.
+TEST_F(Sdl2RenderTest, OverlappingShadowsAcrossTwoMatsDarkenEachPartByItsLayers) {
+  Ref<Camera> cam = MakeCamera();
+  MakeSolid("Ground", Mesh::Plane(), Color(0.5f, 0.5f, 0.5f), Vector3(0, -0.01f, 3),
+            Vector3(2, 1, 2), "Unlit/Color");
+  MakeSolid("Left", Mesh::Plane(), Color(0.2f, 0.8f, 0.2f), Vector3(-1, 0, 3),
+            Vector3(0.2f, 1, 0.4f), "Unlit/Color");
+  MakeSolid("Right", Mesh::Plane(), Color(0.8f, 0.3f, 0.2f), Vector3(1, 0, 3),
+            Vector3(0.2f, 1, 0.4f), "Unlit/Color");
+  const Color shade(0.0f, 0.0f, 0.0f, 0.4f);
+  // The first crosses the seam at x = 0; they overlap between x = 0.2 and 0.3.
+  const Vector3 first(-0.2f, 0.01f, 3), second(0.7f, 0.01f, 3);
+  for (Vector3 at : {first, second})
+    MakeSolid("Shadow", Mesh::Plane(), shade, at, Vector3(0.1f, 1, 0.1f), "Unlit/Color");
+  ScreenPixels p = Frame();
+  auto at = [&](float x) {
+    Vector3 s = cam->WorldToScreenPoint(Vector3(x, 0.01f, 3));
+    return PixelAt(p, s.x, s.y);
+  };
+  const Rgb left{51, 204, 51}, right{204, 77, 51};
+  const float a = 102.0f / 255.0f;
+  auto dark = [a](Rgb c, int layers) {
+    for (int i = 0; i < layers; ++i)
+      c = {static_cast<int>(c.r * (1 - a) + 0.5f), static_cast<int>(c.g * (1 - a) + 0.5f),
+           static_cast<int>(c.b * (1 - a) + 0.5f)};
+    return c;
+  };
+  struct Case {
+    float x;
+    Rgb want;
+    const char* where;
+  } cases[] = {
+      {-0.9f, left, "left mat beside the shadows"},
+      {-0.4f, dark(left, 1), "first shadow on the left mat"},
+      {0.1f, dark(right, 1), "first shadow on the right mat"},
+      {0.25f, dark(right, 2), "both shadows on the right mat"},
+      {0.8f, dark(right, 1), "second shadow alone"},
+      {1.6f, right, "right mat beside the shadows"},
+  };
+  for (const Case& c : cases) {
+    Rgb got = at(c.x);
+    EXPECT_NEAR(got.r, c.want.r, 2) << c.where;
+    EXPECT_NEAR(got.g, c.want.g, 2) << c.where;
+    EXPECT_NEAR(got.b, c.want.b, 2) << c.where;
+  }
+}
+
 // Long slanted flats (lanes in perspective, opaque and translucent) are filled without gaps or
 // spill: every pixel well inside the projected outline has the flat's colour, every pixel well
 // outside has the background's, in every row the flat spans.

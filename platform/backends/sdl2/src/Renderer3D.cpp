@@ -228,6 +228,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     return a.depth > b.depth;
   });
   FlattenTranslucentOnOpaque();
+  LayerOverlappingTranslucent();
   out_.clear();
   out_.reserve(scratch_.size());
   for (const Batch& b : batches_) {
@@ -471,12 +472,211 @@ void Renderer3D::FlattenTranslucentOnOpaque() {
         }
       }
       if (!inside) break;
-      float a = c.a / 255.0f;
-      const SDL_Color flat{Over(c.r, u.r, a), Over(c.g, u.g, a), Over(c.b, u.b, a), 255};
+      const SDL_Color flat = Blend(c, u);
       for (std::size_t k = 0; k < top.count; ++k) scratch_[top.first + k].color = flat;
       break;
     }
   }
+}
+
+
+namespace {
+
+// The part of convex polygon `p` inside convex polygon `q` (both in positive turn order).
+std::vector<Pt> Intersect(std::vector<Pt> p, const std::vector<Pt>& q) {
+  std::vector<Pt> next;
+  for (std::size_t e = 0; e < q.size() && p.size() >= 3; ++e) {
+    const Pt& a = q[e];
+    const Pt& b = q[(e + 1) % q.size()];
+    next.clear();
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const Pt& s = p[i];
+      const Pt& t = p[(i + 1) % p.size()];
+      double ds = Turn(a, b, s), dt = Turn(a, b, t);
+      if (ds >= 0.0) next.push_back(s);
+      if ((ds >= 0.0) != (dt >= 0.0)) {
+        double k = ds / (ds - dt);
+        next.push_back({s.x + (t.x - s.x) * k, s.y + (t.y - s.y) * k});
+      }
+    }
+    p.swap(next);
+  }
+  return p.size() >= 3 ? p : std::vector<Pt>{};
+}
+
+double Area(const std::vector<Pt>& p) {
+  double a = 0.0;
+  for (std::size_t i = 1; i + 1 < p.size(); ++i) a += 0.5 * Turn(p[0], p[i], p[i + 1]);
+  return a;
+}
+
+}  // namespace
+
+SDL_Color Renderer3D::Blend(SDL_Color color, SDL_Color under) {
+  const std::uint64_t key = (std::uint64_t{color.r} << 48) | (std::uint64_t{color.g} << 40) |
+                            (std::uint64_t{color.b} << 32) | (std::uint64_t{color.a} << 24) |
+                            (std::uint64_t{under.r} << 16) | (std::uint64_t{under.g} << 8) |
+                            under.b;
+  auto it = blends_.find(key);
+  if (it != blends_.end()) return it->second;
+  const float a = color.a / 255.0f;
+  SDL_Color out{Over(color.r, under.r, a), Over(color.g, under.g, a), Over(color.b, under.b, a),
+                255};
+  // A blended fill draws into a temporary surface with alpha and blits that onto the output.
+  SDL_Window* window = SDL_RenderGetWindow(renderer_);
+  Uint32 format = window ? SDL_GetWindowPixelFormat(window) : SDL_PIXELFORMAT_UNKNOWN;
+  if (SDL_BYTESPERPIXEL(format) != 4) format = SDL_PIXELFORMAT_ARGB8888;
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, format);
+  Uint32 srcFormat = dst && dst->format->Amask ? format : SDL_PIXELFORMAT_ARGB8888;
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, srcFormat);
+  if (src && dst) {
+    SDL_FillRect(dst, nullptr, SDL_MapRGBA(dst->format, under.r, under.g, under.b, 255));
+    SDL_FillRect(src, nullptr, SDL_MapRGBA(src->format, color.r, color.g, color.b, color.a));
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+    if (SDL_BlitSurface(src, nullptr, dst, nullptr) == 0) {
+      Uint8 r, g, b;
+      SDL_GetRGB(*static_cast<Uint32*>(dst->pixels), dst->format, &r, &g, &b);
+      out = {r, g, b, 255};
+    }
+  }
+  if (src) SDL_FreeSurface(src);
+  if (dst) SDL_FreeSurface(dst);
+  if (blends_.size() > 4096) blends_.clear();
+  blends_.emplace(key, out);
+  return out;
+}
+
+void Renderer3D::LayerOverlappingTranslucent() {
+  std::vector<std::vector<Pt>> hulls(batches_.size());
+  std::vector<char> hullDone(batches_.size(), 0);
+  auto hullOf = [&](std::size_t i) -> const std::vector<Pt>& {
+    if (!hullDone[i]) {
+      const Batch& b = batches_[i];
+      std::vector<Pt> pts;
+      pts.reserve(b.count);
+      for (std::size_t k = 0; k < b.count; ++k)
+        pts.push_back({scratch_[b.first + k].position.x, scratch_[b.first + k].position.y});
+      hulls[i] = Hull(std::move(pts));
+      hullDone[i] = 1;
+    }
+    return hulls[i];
+  };
+  auto sameColor = [](SDL_Color a, SDL_Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+  };
+  auto boxesMeet = [](const Batch& a, const Batch& b) {
+    return !(a.x1 < b.x0 || a.x0 > b.x1 || a.y1 < b.y0 || a.y0 > b.y1);
+  };
+  auto candidate = [&](const Batch& b) {
+    if (!b.flat || !b.uniform || !b.convex || !b.count) return false;
+    Uint8 a = scratch_[b.first].color.a;
+    return a != 0 && a != 255;
+  };
+  // What each candidate lies on: the opaque convex flats of one colour drawn before it that reach
+  // under it, down to one that holds it wholly (a pixel in); nothing else may reach under it.
+  std::vector<std::vector<std::size_t>> stacks(batches_.size());
+  for (std::size_t i = 0; i < batches_.size(); ++i) {
+    const Batch& top = batches_[i];
+    if (!candidate(top)) continue;
+    const SDL_Color c = scratch_[top.first].color;
+    const std::vector<Pt>& topHull = hullOf(i);
+    if (topHull.size() < 3) continue;
+    std::vector<std::size_t> stack;
+    bool held = false;
+    for (std::size_t j = i; j-- > 0 && !held;) {
+      const Batch& under = batches_[j];
+      if (!boxesMeet(under, top)) continue;
+      if (candidate(under) && sameColor(scratch_[under.first].color, c)) continue;
+      const std::vector<Pt>& hull = hullOf(j);
+      if (under.convex && Apart(hull, topHull)) continue;
+      if (!under.flat || !under.uniform || !under.convex ||
+          scratch_[under.first].color.a != 255 || under.height > top.height || hull.size() < 3)
+        break;
+      stack.push_back(j);
+      held = true;
+      for (const Pt& q : topHull)
+        for (std::size_t e = 0; e < hull.size() && held; ++e) {
+          const Pt& a = hull[e];
+          const Pt& b = hull[(e + 1) % hull.size()];
+          held = Turn(a, b, q) >= std::hypot(b.x - a.x, b.y - a.y);
+        }
+    }
+    if (!held) continue;
+    std::reverse(stack.begin(), stack.end());
+    stacks[i] = std::move(stack);
+  }
+  struct Layer {
+    std::vector<Pt> poly;
+    std::size_t last;  // the highest member in it
+    int depth;         // how many members cover it
+  };
+  std::vector<std::size_t> members;
+  std::vector<Layer> layers;
+  std::vector<char> done(batches_.size(), 0);
+  std::vector<std::pair<std::size_t, Batch>> inserts;
+  for (std::size_t i = 0; i < batches_.size(); ++i) {
+    if (stacks[i].empty() || done[i]) continue;
+    const SDL_Color c = scratch_[batches_[i].first].color;
+    members.clear();
+    for (std::size_t j = i; j < batches_.size(); ++j)
+      if (!stacks[j].empty() && sameColor(scratch_[batches_[j].first].color, c))
+        members.push_back(j), done[j] = 1;
+    // Nothing else drawn among them may reach under any of them: all of them are drawn after the
+    // last one.
+    bool clear = true;
+    for (std::size_t j = members.front(); j <= members.back() && clear; ++j) {
+      if (!stacks[j].empty() && sameColor(scratch_[batches_[j].first].color, c)) continue;
+      for (std::size_t m : members)
+        if (boxesMeet(batches_[j], batches_[m])) clear = false;
+    }
+    if (!clear) continue;
+    // Overlaps of two, three, ... members, each level inside the one before.
+    layers.clear();
+    bool tooMany = false;
+    for (std::size_t k = 0; k < members.size(); ++k) layers.push_back({hullOf(members[k]), k, 1});
+    for (std::size_t l = 0; l < layers.size() && !tooMany; ++l)
+      for (std::size_t k = layers[l].last + 1; k < members.size(); ++k) {
+        if (!boxesMeet(batches_[members[layers[l].last]], batches_[members[k]])) continue;
+        std::vector<Pt> both = Intersect(layers[l].poly, hullOf(members[k]));
+        if (both.empty() || Area(both) < 0.25) continue;
+        if (layers.size() >= 128) {
+          tooMany = true;
+          break;
+        }
+        layers.push_back({std::move(both), k, layers[l].depth + 1});
+      }
+    if (tooMany) continue;
+    auto shade = [&](SDL_Color under, int depth) {
+      for (int d = 0; d < depth; ++d) under = Blend(c, under);
+      return under;
+    };
+    // Each layer over each flat under it, in the order the blending would have met them.
+    Batch extra = batches_[members.back()];
+    extra.first = scratch_.size();
+    extra.uniform = false;
+    extra.convex = false;
+    for (const Layer& layer : layers) {
+      const std::vector<std::size_t>& stack = stacks[members[layer.last]];
+      for (std::size_t s = 0; s < stack.size(); ++s) {
+        std::vector<Pt> piece =
+            s == 0 ? layer.poly : Intersect(layer.poly, hullOf(stack[s]));
+        if (piece.size() < 3 || (s > 0 && Area(piece) < 0.25)) continue;
+        const SDL_Color col = shade(scratch_[batches_[stack[s]].first].color, layer.depth);
+        // The order inside a batch goes by this key, largest first.
+        const float key = -static_cast<float>(layer.depth * 4096 + static_cast<int>(s));
+        for (std::size_t k = 1; k + 1 < piece.size(); ++k) {
+          triOrder_.emplace_back(key, scratch_.size() / 3);
+          for (const Pt& p : {piece[0], piece[k], piece[k + 1]})
+            scratch_.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)}, col, {0, 0}});
+        }
+      }
+    }
+    extra.count = scratch_.size() - extra.first;
+    for (std::size_t m : members) batches_[m].count = 0;  // drawn in the layers
+    if (extra.count) inserts.push_back({members.back() + 1, extra});
+  }
+  for (std::size_t k = inserts.size(); k-- > 0;)
+    batches_.insert(batches_.begin() + static_cast<long>(inserts[k].first), inserts[k].second);
 }
 
 const Renderer3D::Shape& Renderer3D::ShapeOf(const Mesh& mesh) {

@@ -13,6 +13,7 @@
 //                            "_BackColor".
 #include <SDL.h>
 
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -92,6 +93,13 @@ class Renderer3D {
   // of one colour (a mat, a lane, the ground) is given the colour blending would give and drawn
   // opaque: blended triangles cost several times as much to fill.
   void FlattenTranslucentOnOpaque();
+  // Translucent flats of one colour that overlap each other (the shadows of fighters close
+  // together) and lie wholly on one opaque flat of one colour are drawn opaque too: each in the
+  // colour one layer gives, then where two overlap in the colour two layers give, and so on.
+  void LayerOverlappingTranslucent();
+  // The colour SDL's blending gives `color` over the opaque `under` on the output (worked out
+  // once by blending one pixel the way a blended fill does).
+  SDL_Color Blend(SDL_Color color, SDL_Color under);
   void EmitTriangle(const View& view, const Vector3* c, SDL_Color color);
   void Submit(std::size_t first);
   // Fills `count` vertices (whole triangles) in order, blended or not. SDL's fill visits every
@@ -123,6 +131,7 @@ class Renderer3D {
   std::vector<SDL_Vertex> out_;
   std::vector<SDL_Vertex> run_;
   std::vector<SDL_Vertex> plain_;
+  std::unordered_map<std::uint64_t, SDL_Color> blends_;
   bool bands_ = false;  // clip rectangles are in output pixels and free to use
   std::vector<Batch> batches_;
   std::vector<std::pair<float, std::size_t>> triOrder_;

@@ -92,7 +92,7 @@ void Renderer3D::Clear(SDL_Color color, int w, int h) {
     if (fill_) SDL_DestroyTexture(fill_);
     fill_ = nullptr;
     SDL_Window* window = SDL_RenderGetWindow(renderer_);
-    Uint32 format = window ? SDL_GetWindowPixelFormat(window) : SDL_PIXELFORMAT_UNKNOWN;
+    Uint32 format = window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
     if (SDL_BYTESPERPIXEL(format) != 4) format = SDL_PIXELFORMAT_ARGB8888;
     if (SDL_PixelFormat* pf = SDL_AllocFormat(format)) {
       std::vector<Uint32> pixels(static_cast<std::size_t>(w + 1) * h,
@@ -524,10 +524,10 @@ SDL_Color Renderer3D::Blend(SDL_Color color, SDL_Color under) {
                 255};
   // A blended fill draws into a temporary surface with alpha and blits that onto the output.
   SDL_Window* window = SDL_RenderGetWindow(renderer_);
-  Uint32 format = window ? SDL_GetWindowPixelFormat(window) : SDL_PIXELFORMAT_UNKNOWN;
+  Uint32 format = window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
   if (SDL_BYTESPERPIXEL(format) != 4) format = SDL_PIXELFORMAT_ARGB8888;
   SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, format);
-  Uint32 srcFormat = dst && dst->format->Amask ? format : SDL_PIXELFORMAT_ARGB8888;
+  Uint32 srcFormat = dst && dst->format->Amask ? format : Uint32{SDL_PIXELFORMAT_ARGB8888};
   SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, srcFormat);
   if (src && dst) {
     SDL_FillRect(dst, nullptr, SDL_MapRGBA(dst->format, under.r, under.g, under.b, 255));
@@ -614,30 +614,17 @@ void Renderer3D::LayerOverlappingTranslucent() {
   std::vector<Layer> layers;
   std::vector<char> done(batches_.size(), 0);
   std::vector<std::pair<std::size_t, Batch>> inserts;
-  for (std::size_t i = 0; i < batches_.size(); ++i) {
-    if (stacks[i].empty() || done[i]) continue;
-    const SDL_Color c = scratch_[batches_[i].first].color;
-    members.clear();
-    for (std::size_t j = i; j < batches_.size(); ++j)
-      if (!stacks[j].empty() && sameColor(scratch_[batches_[j].first].color, c))
-        members.push_back(j), done[j] = 1;
-    // Nothing else drawn among them may reach under any of them: all of them are drawn after the
-    // last one.
-    bool clear = true;
-    for (std::size_t j = members.front(); j <= members.back() && clear; ++j) {
-      if (!stacks[j].empty() && sameColor(scratch_[batches_[j].first].color, c)) continue;
-      for (std::size_t m : members)
-        if (boxesMeet(batches_[j], batches_[m])) clear = false;
-    }
-    if (!clear) continue;
-    // Overlaps of two, three, ... members, each level inside the one before.
+  // Draws the members (in order, one colour) opaque, their layers after the last of them.
+  auto drawLayered = [&](const std::vector<std::size_t>& run) {
+    const SDL_Color c = scratch_[batches_[run.front()].first].color;
+    // Overlaps of two, three, ... run, each level inside the one before.
     layers.clear();
     bool tooMany = false;
-    for (std::size_t k = 0; k < members.size(); ++k) layers.push_back({hullOf(members[k]), k, 1});
+    for (std::size_t k = 0; k < run.size(); ++k) layers.push_back({hullOf(run[k]), k, 1});
     for (std::size_t l = 0; l < layers.size() && !tooMany; ++l)
-      for (std::size_t k = layers[l].last + 1; k < members.size(); ++k) {
-        if (!boxesMeet(batches_[members[layers[l].last]], batches_[members[k]])) continue;
-        std::vector<Pt> both = Intersect(layers[l].poly, hullOf(members[k]));
+      for (std::size_t k = layers[l].last + 1; k < run.size(); ++k) {
+        if (!boxesMeet(batches_[run[layers[l].last]], batches_[run[k]])) continue;
+        std::vector<Pt> both = Intersect(layers[l].poly, hullOf(run[k]));
         if (both.empty() || Area(both) < 0.25) continue;
         if (layers.size() >= 128) {
           tooMany = true;
@@ -645,18 +632,18 @@ void Renderer3D::LayerOverlappingTranslucent() {
         }
         layers.push_back({std::move(both), k, layers[l].depth + 1});
       }
-    if (tooMany) continue;
+    if (tooMany) return;
     auto shade = [&](SDL_Color under, int depth) {
       for (int d = 0; d < depth; ++d) under = Blend(c, under);
       return under;
     };
     // Each layer over each flat under it, in the order the blending would have met them.
-    Batch extra = batches_[members.back()];
+    Batch extra = batches_[run.back()];
     extra.first = scratch_.size();
     extra.uniform = false;
     extra.convex = false;
     for (const Layer& layer : layers) {
-      const std::vector<std::size_t>& stack = stacks[members[layer.last]];
+      const std::vector<std::size_t>& stack = stacks[run[layer.last]];
       for (std::size_t s = 0; s < stack.size(); ++s) {
         std::vector<Pt> piece =
             s == 0 ? layer.poly : Intersect(layer.poly, hullOf(stack[s]));
@@ -672,8 +659,49 @@ void Renderer3D::LayerOverlappingTranslucent() {
       }
     }
     extra.count = scratch_.size() - extra.first;
-    for (std::size_t m : members) batches_[m].count = 0;  // drawn in the layers
-    if (extra.count) inserts.push_back({members.back() + 1, extra});
+    for (std::size_t m : run) batches_[m].count = 0;  // drawn in the layers
+    if (extra.count) inserts.push_back({run.back() + 1, extra});
+  };
+  for (std::size_t i = 0; i < batches_.size(); ++i) {
+    if (stacks[i].empty() || done[i]) continue;
+    const SDL_Color c = scratch_[batches_[i].first].color;
+    members.clear();
+    for (std::size_t j = i; j < batches_.size(); ++j)
+      if (!stacks[j].empty() && sameColor(scratch_[batches_[j].first].color, c))
+        members.push_back(j), done[j] = 1;
+    // A run of them is drawn after its last one, so nothing else drawn among a run may reach
+    // over one of it drawn before (what lies under one of them is a flat in its stack, or is
+    // hidden under the flat that holds it). Such a thing ends a run.
+    auto blocks = [&](std::size_t j, std::size_t m) {
+      if (!boxesMeet(batches_[j], batches_[m])) return false;
+      if (batches_[j].convex && Apart(hullOf(j), hullOf(m))) return false;
+      return !(m > j && (j < stacks[m].front() ||
+                         std::find(stacks[m].begin(), stacks[m].end(), j) != stacks[m].end()));
+    };
+    auto overlap = [&](std::size_t x, std::size_t y) {
+      return boxesMeet(batches_[x], batches_[y]) && !Apart(hullOf(x), hullOf(y));
+    };
+    std::vector<std::vector<std::size_t>> runs{{members.front()}};
+    for (std::size_t n = 1; n < members.size(); ++n) {
+      std::vector<std::size_t>& run = runs.back();
+      bool ends = false;
+      for (std::size_t j = run.back() + 1; j < members[n] && !ends; ++j)
+        for (std::size_t m : run)
+          if (blocks(j, m)) ends = true;
+      if (ends)
+        runs.push_back({members[n]});
+      else
+        run.push_back(members[n]);
+    }
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      // A run reaching over an earlier one stays blended: its layers would miss that one's.
+      bool alone = true;
+      for (std::size_t q = 0; q < r && alone; ++q)
+        for (std::size_t x : runs[q])
+          for (std::size_t y : runs[r])
+            if (overlap(x, y)) alone = false;
+      if (alone) drawLayered(runs[r]);
+    }
   }
   for (std::size_t k = inserts.size(); k-- > 0;)
     batches_.insert(batches_.begin() + static_cast<long>(inserts[k].first), inserts[k].second);

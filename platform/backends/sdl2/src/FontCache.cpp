@@ -133,11 +133,42 @@ const FontCache::Line* FontCache::Get(const std::string& text, int pixelSize, bo
   line.texture = SDL_CreateTextureFromSurface(renderer_, surface);
   line.width = surface->w;
   line.height = surface->h;
+  line.ink = {0, 0, surface->w, surface->h};
+  if (surface->format->BytesPerPixel == 4 && surface->format->Amask && SDL_LockSurface(surface) == 0) {
+    int x0 = surface->w, y0 = surface->h, x1 = -1, y1 = -1;
+    const Uint32 amask = surface->format->Amask;
+    for (int y = 0; y < surface->h; ++y) {
+      const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                          static_cast<std::ptrdiff_t>(y) * surface->pitch);
+      for (int x = 0; x < surface->w; ++x)
+        if (row[x] & amask) {
+          x0 = std::min(x0, x), x1 = std::max(x1, x);
+          y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    }
+    SDL_UnlockSurface(surface);
+    line.ink = x1 < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  }
   line.lastUsed = frame_;
   SDL_FreeSurface(surface);
   if (!line.texture) return nullptr;
   SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
   return &lines_.emplace(std::move(key), line).first->second;
+}
+
+void FontCache::Draw(SDL_Renderer* renderer, const Line& line, SDL_FRect dst) {
+  // Where the copy lands is cut to whole pixels towards zero: the ink alone lands on the same
+  // pixels only where that means rounding down, away from the top and left edges.
+  if (dst.x < 0.0f || dst.y < 0.0f || dst.w != static_cast<float>(line.width) ||
+      dst.h != static_cast<float>(line.height)) {
+    SDL_RenderCopyF(renderer, line.texture, nullptr, &dst);
+    return;
+  }
+  if (line.ink.w <= 0 || line.ink.h <= 0) return;
+  SDL_FRect part{static_cast<float>(static_cast<int>(dst.x) + line.ink.x),
+                 static_cast<float>(static_cast<int>(dst.y) + line.ink.y),
+                 static_cast<float>(line.ink.w), static_cast<float>(line.ink.h)};
+  SDL_RenderCopyF(renderer, line.texture, &line.ink, &part);
 }
 
 void FontCache::EndFrame(std::uint64_t maxAge) {

@@ -17,8 +17,13 @@ class FontCache {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
+    SDL_Rect ink{0, 0, 0, 0};  // the part with any coverage (the rest is fully transparent)
     std::uint64_t lastUsed = 0;
   };
+
+  // Copies `line` to `dst` (its whole size) with the renderer's current settings; only its ink
+  // is copied, which leaves the same pixels for less blending.
+  static void Draw(SDL_Renderer* renderer, const Line& line, SDL_FRect dst);
 
   explicit FontCache(SDL_Renderer* renderer);
   ~FontCache();

@@ -1008,6 +1008,11 @@ void Renderer3D::Fill(const SDL_Vertex* v, std::size_t count, bool blend) {
     int x0 = std::min({x[0], x[1], x[2]}), x1 = std::max({x[0], x[1], x[2]});
     int y0 = std::min({y[0], y[1], y[2]}), y1 = std::max({y[0], y[1], y[2]});
     long long box = static_cast<long long>(x1 - x0) * (y1 - y0);
+    // No pixel row or column, or no area between the cut corners: SDL fills nothing.
+    if (box == 0 ||
+        static_cast<long long>(x[1] - x[0]) * (y[2] - y[0]) ==
+            static_cast<long long>(y[1] - y[0]) * (x[2] - x[0]))
+      continue;
     int bestBand = 0;
     if (bands_ && box >= kBandMinBox && t[0].position.x == t[0].position.x) {
       // Try a few band heights; keep the cheapest when it beats one box.
@@ -1102,7 +1107,7 @@ void Renderer3D::DrawLabel(const View& v, const TextMesh& label, Vector3 cam, Fo
     SDL_FRect dst{x - outline, top + static_cast<float>(skip * static_cast<int>(i)) - outline,
                   static_cast<float>(line->width), static_cast<float>(line->height)};
     SDL_SetTextureAlphaMod(line->texture, c.a);
-    SDL_RenderCopyF(renderer_, line->texture, nullptr, &dst);
+    FontCache::Draw(renderer_, *line, dst);
   }
 }
 

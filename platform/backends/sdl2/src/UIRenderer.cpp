@@ -217,7 +217,7 @@ void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) 
         SDL_FRect dst{rc.x + (rc.w - inner) * ax - outline, top + skip * i - outline,
                       static_cast<float>(line->width), static_cast<float>(line->height)};
         SDL_SetTextureAlphaMod(line->texture, c.a);
-        SDL_RenderCopyF(renderer_, line->texture, nullptr, &dst);
+        FontCache::Draw(renderer_, *line, dst);
       }
       continue;
     }

@@ -41,7 +41,9 @@ struct Mat3 {
 };
 
 Uint8 Byte(float v) {
-  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  // Rounds half away from zero like lround (the product is not negative; in double, adding a
+  // half is exact).
+  return static_cast<Uint8>(static_cast<double>(std::clamp(v, 0.0f, 1.0f) * 255.0f) + 0.5);
 }
 
 SDL_Color ToSdl(Color c) {
@@ -435,26 +437,33 @@ bool Apart(const std::vector<Pt>& a, const std::vector<Pt>& b) {
 }
 
 void Renderer3D::FlattenTranslucentOnOpaque() {
-  auto HullOf = [this](const Batch& b) {
-    std::vector<Pt> pts;
-    pts.reserve(b.count);
-    for (std::size_t k = 0; k < b.count; ++k)
-      pts.push_back({scratch_[b.first + k].position.x, scratch_[b.first + k].position.y});
-    return Hull(std::move(pts));
+  std::vector<std::vector<Pt>> hulls(batches_.size());
+  std::vector<char> hullDone(batches_.size(), 0);
+  auto HullOf = [&](std::size_t i) -> const std::vector<Pt>& {
+    if (!hullDone[i]) {
+      const Batch& b = batches_[i];
+      std::vector<Pt> pts;
+      pts.reserve(b.count);
+      for (std::size_t k = 0; k < b.count; ++k)
+        pts.push_back({scratch_[b.first + k].position.x, scratch_[b.first + k].position.y});
+      hulls[i] = Hull(std::move(pts));
+      hullDone[i] = 1;
+    }
+    return hulls[i];
   };
   for (std::size_t i = 0; i < batches_.size(); ++i) {
     const Batch& top = batches_[i];
     if (!top.flat || !top.uniform) continue;
     const SDL_Color c = scratch_[top.first].color;
     if (c.a == 255 || c.a == 0) continue;
-    const std::vector<Pt> topHull = HullOf(top);
+    const std::vector<Pt>& topHull = HullOf(i);
     // The nearest thing drawn before it that reaches under it must cover it all.
     for (std::size_t j = i; j-- > 0;) {
       const Batch& under = batches_[j];
       if (under.x1 < top.x0 || under.x0 > top.x1 || under.y1 < top.y0 || under.y0 > top.y1)
         continue;
       const SDL_Color u = scratch_[under.first].color;
-      std::vector<Pt> hull = HullOf(under);
+      const std::vector<Pt>& hull = HullOf(j);
       // Boxes that meet while the shapes do not (neighbouring shadows): look further down.
       if (under.convex && top.convex && Apart(hull, topHull)) continue;
       if (!under.flat || !under.uniform || !under.convex || u.a != 255 || under.height > top.height)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "platform/GameObject.h"
 #include "platform/Material.h"
@@ -1092,11 +1091,14 @@ void Renderer3D::DrawLabel(const View& v, const TextMesh& label, Vector3 cam, Fo
   if (px > 12) px &= ~1;  // fewer distinct sizes while the camera moves
   bool bold = label.fontStyle == FontStyle::Bold || label.fontStyle == FontStyle::BoldAndItalic;
   int outline = std::max(1, px / 14);
-  std::vector<std::string> lines;
-  {
-    std::stringstream ss(label.text);
-    std::string line;
-    while (std::getline(ss, line)) lines.push_back(line);
+  // One entry per line (a last line break starts no further line).
+  std::vector<std::string>& lines = labelLines_;
+  lines.clear();
+  for (std::size_t start = 0; start < label.text.size();) {
+    std::size_t end = label.text.find('\n', start);
+    if (end == std::string::npos) end = label.text.size();
+    lines.emplace_back(label.text, start, end - start);
+    start = end + 1;
   }
   int skip = static_cast<int>(std::lround(fonts.LineSkip(px, bold) * label.lineSpacing));
   float totalH = static_cast<float>(skip * static_cast<int>(lines.size()));

@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -136,6 +137,7 @@ class Renderer3D {
   std::vector<Batch> batches_;
   std::vector<std::pair<float, std::size_t>> triOrder_;
   std::vector<Overlay> overlays_;
+  std::vector<std::string> labelLines_;
   int triangles_ = 0;
 };
 

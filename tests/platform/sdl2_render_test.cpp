@@ -225,6 +225,55 @@ TEST_F(Sdl2RenderTest, OverlappingShadowsAcrossTwoMatsDarkenEachPartByItsLayers)
   }
 }
 
+// A mat drawn between shadows of one colour (above two overlapping ones, below two others)
+// covers the lower ones where they meet, and the upper ones darken it.
+TEST_F(Sdl2RenderTest, MatBetweenShadowsCoversTheLowerOnesAndIsDarkenedByTheUpperOnes) {
+  Ref<Camera> cam = MakeCamera();
+  MakeSolid("Ground", Mesh::Plane(), Color(0.5f, 0.5f, 0.5f), Vector3(0, 0, 3), Vector3(2, 1, 2),
+            "Unlit/Color");
+  const Color shade(0.0f, 0.0f, 0.0f, 0.4f);
+  // Each shadow is 0.6 wide, the mat 2 (from x = -0.4 to 1.6).
+  for (float x : {-1.0f, -0.5f})
+    MakeSolid("Low shadow", Mesh::Plane(), shade, Vector3(x, 0.01f, 3), Vector3(0.06f, 1, 0.06f),
+              "Unlit/Color");
+  MakeSolid("Mat", Mesh::Plane(), Color(0.2f, 0.8f, 0.2f), Vector3(0.6f, 0.02f, 3),
+            Vector3(0.2f, 1, 0.2f), "Unlit/Color");
+  for (float x : {0.8f, 1.1f})
+    MakeSolid("High shadow", Mesh::Plane(), shade, Vector3(x, 0.03f, 3), Vector3(0.06f, 1, 0.06f),
+              "Unlit/Color");
+  ScreenPixels p = Frame();
+  auto at = [&](float x, float y) {
+    Vector3 s = cam->WorldToScreenPoint(Vector3(x, y, 3));
+    return PixelAt(p, s.x, s.y);
+  };
+  const Rgb ground{128, 128, 128}, mat{51, 204, 51};
+  const float a = 102.0f / 255.0f;
+  auto dark = [a](Rgb c, int layers) {
+    for (int i = 0; i < layers; ++i)
+      c = {static_cast<int>(c.r * (1 - a) + 0.5f), static_cast<int>(c.g * (1 - a) + 0.5f),
+           static_cast<int>(c.b * (1 - a) + 0.5f)};
+    return c;
+  };
+  struct Case {
+    float x, y;
+    Rgb want;
+    const char* where;
+  } cases[] = {
+      {-1.1f, 0.01f, dark(ground, 1), "a low shadow alone"},
+      {-0.75f, 0.01f, dark(ground, 2), "the low shadows overlapping"},
+      {-0.3f, 0.02f, mat, "the mat over a low shadow"},
+      {0.2f, 0.02f, mat, "the mat alone"},
+      {0.6f, 0.03f, dark(mat, 1), "a high shadow on the mat"},
+      {0.95f, 0.03f, dark(mat, 2), "the high shadows overlapping on the mat"},
+  };
+  for (const Case& c : cases) {
+    Rgb got = at(c.x, c.y);
+    EXPECT_NEAR(got.r, c.want.r, 2) << c.where;
+    EXPECT_NEAR(got.g, c.want.g, 2) << c.where;
+    EXPECT_NEAR(got.b, c.want.b, 2) << c.where;
+  }
+}
+
 // Long slanted flats (lanes in perspective, opaque and translucent) are filled without gaps or
 // spill: every pixel well inside the projected outline has the flat's colour, every pixel well
 // outside has the background's, in every row the flat spans.

@@ -160,14 +160,16 @@ void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) 
                      r.height * ky};
   };
   // Panels unused for a few seconds are let go.
-  if (++frame_ % 60 == 0)
-    for (auto it = panels_.begin(); it != panels_.end();)
+  if (++frame_ % 60 == 0) {
+    for (auto it = panels_.begin(); it != panels_.end();) {
       if (frame_ - it->second.lastUsed > 240) {
         SDL_DestroyTexture(it->second.texture);
         it = panels_.erase(it);
       } else {
         ++it;
       }
+    }
+  }
   for (const UI::DrawItem& item : UI::CollectGraphics()) {
     Graphic* g = item.graphic.Get();
     if (!g) continue;

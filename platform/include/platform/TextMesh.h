@@ -3,6 +3,7 @@
 // object's position; its height in world units is characterSize × fontSize / 10 per line
 // (fontSize 0 counts as 13, the default font size).
 #include <string>
+#include <vector>
 
 #include "platform/Color.h"
 #include "platform/MonoBehaviour.h"
@@ -24,9 +25,18 @@ class TextMesh : public MonoBehaviour {
   int tabSize = 4;
   bool richText = true;
 
+  TextMesh();
+  TextMesh(const TextMesh& other);
+  ~TextMesh() override;
+
   static constexpr int kDefaultFontSize = 13;
   // Height of one line in world units (before the object's scale).
   float lineHeight() const;
+
+  // Fills `out` with the labels that Object::FindObjectsOfType<TextMesh>() returns (on an active
+  // object that is not being destroyed), in the order they were created, from a list the labels
+  // keep of themselves: no walk over every object of the scene.
+  static void CollectActive(std::vector<TextMesh*>& out);
 };
 
 }  // namespace tl

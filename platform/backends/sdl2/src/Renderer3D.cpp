@@ -259,9 +259,9 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   Submit(covered);
 
   // Labels and bars over the geometry, far ones first.
-  for (const Ref<TextMesh>& label : Object::FindObjectsOfType<TextMesh>()) {
-    TextMesh* t = label.Get();
-    if (!t || t->text.empty() || !t->isActiveAndEnabled()) continue;
+  TextMesh::CollectActive(labels_);
+  for (TextMesh* t : labels_) {
+    if (t->text.empty() || !t->isActiveAndEnabled()) continue;
     if (!((camera.cullingMask >> t->gameObject()->layer()) & 1)) continue;
     Vector3 c = v.inv * (t->transform()->position() - v.pos);
     if (c.z > v.nearZ && c.z < v.farZ) overlays_.push_back({c.z, 0, t, c});

@@ -138,6 +138,7 @@ class Renderer3D {
   std::vector<std::pair<float, std::size_t>> triOrder_;
   std::vector<Overlay> overlays_;
   std::vector<std::string> labelLines_;
+  std::vector<TextMesh*> labels_;
   int triangles_ = 0;
 };
 

@@ -729,6 +729,14 @@ const Renderer3D::Shape& Renderer3D::ShapeOf(const Mesh& mesh) {
     s.outline = !s.triangles.empty();
     if (!s.outline) s.triangles = mesh.triangles;
     s.coarse = Clustered(mesh, 8);
+    auto usedBy = [&](const std::vector<int>& tris) {
+      std::vector<int> u(tris.begin(), tris.end());
+      std::sort(u.begin(), u.end());
+      u.erase(std::unique(u.begin(), u.end()), u.end());
+      return u;
+    };
+    s.used = usedBy(s.triangles);
+    s.coarseUsed = usedBy(s.coarse);
   }
   return s;
 }
@@ -739,8 +747,6 @@ bool Renderer3D::AddMesh(const View& v, Vector3 position, Quaternion rotation, V
   Vector3 offset = v.inv * (position - v.pos);
   static thread_local std::vector<Vector3> cam;
   const auto& verts = mesh.vertices;
-  cam.resize(verts.size());
-  for (std::size_t i = 0; i < verts.size(); ++i) cam[i] = m * verts[i] + offset;
   const Shape& shape = ShapeOf(mesh);
   // Small on screen: the coarse version (the detail would be lost in a few pixels anyway).
   const Bounds& mb = mesh.bounds();
@@ -748,7 +754,10 @@ bool Renderer3D::AddMesh(const View& v, Vector3 position, Quaternion rotation, V
       mb.extents.magnitude() * std::max({std::fabs(ls.x), std::fabs(ls.y), std::fabs(ls.z)});
   float ppu = v.ortho ? v.vh / (2.0f * v.orthoHalfY)
                       : v.vh / (2.0f * std::max(offset.z, v.nearZ) * v.tanHalfY);
-  const auto& tris = !shape.coarse.empty() && radius * ppu < 48.0f ? shape.coarse : shape.triangles;
+  const bool coarse = !shape.coarse.empty() && radius * ppu < 48.0f;
+  const auto& tris = coarse ? shape.coarse : shape.triangles;
+  cam.resize(verts.size());
+  for (int i : coarse ? shape.coarseUsed : shape.used) cam[i] = m * verts[i] + offset;
   bool colored = mesh.colors.size() == verts.size();
   for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
     int ia = tris[i], ib = tris[i + 1], ic = tris[i + 2];

@@ -119,6 +119,8 @@ class Renderer3D {
     std::vector<int> triangles;  // what to draw: the outline as a fan, or the mesh's own
     std::vector<int> coarse;     // fewer triangles for small on-screen sizes (empty: none)
     bool outline = false;        // `triangles` is the outline of a flat convex mesh
+    // The vertices each list uses (only those are placed in the view).
+    std::vector<int> used, coarseUsed;
   };
   const Shape& ShapeOf(const Mesh& mesh);
 

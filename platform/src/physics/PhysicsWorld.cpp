@@ -297,7 +297,7 @@ void World::Repair(ColliderEntry& e) {
   AddStatic(e.object);
 }
 
-void World::SyncCollider(ColliderEntry& e) {
+void World::SyncCollider(ColliderEntry& e, bool changeNoted) {
   Collider* c = e.collider;
   GameObject* go = c->gameObjectPtr();
   if (go) {
@@ -325,8 +325,14 @@ void World::SyncCollider(ColliderEntry& e) {
     e.object.setCollisionFlags(flags);
     Repair(e);
   }
-  if (e.hasGeometry && e.inWorld && e.source.Matches(*c, go->transformPtr())) return;
-  e.source.Take(*c, go->transformPtr());
+  if (changeNoted) {
+    // A change above it was seen, so the placement is read afresh; the snapshot (a shortcut
+    // for syncs that look at every collider) is dropped rather than kept up to date.
+    e.source.depth = -1;
+  } else {
+    if (e.hasGeometry && e.inWorld && e.source.Matches(*c, go->transformPtr())) return;
+    e.source.Take(*c, go->transformPtr());
+  }
   ShapeGeometry g = GeometryOf(*c, WorldPoseOf(go->transformPtr()));
   if (e.hasGeometry && e.inWorld && g == e.geometry) return;
   bool reshape = !e.hasGeometry || !g.SameShape(e.geometry);
@@ -431,7 +437,7 @@ void World::SyncNow(ColliderEntry& e) {
   if (!e.dirty) return;
   e.dirty = false;
   std::erase(dirty_, &e);
-  SyncCollider(e);
+  SyncCollider(e, true);
 }
 
 void World::SyncDirty(std::uint32_t layers) {
@@ -442,7 +448,7 @@ void World::SyncDirty(std::uint32_t layers) {
     ColliderEntry* e = dirty_[i];
     if ((layers >> e->layer) & 1u) {
       e->dirty = false;
-      SyncCollider(*e);
+      SyncCollider(*e, true);
     } else {
       dirty_[kept++] = e;
       left |= 1u << e->layer;

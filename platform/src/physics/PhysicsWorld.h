@@ -210,7 +210,8 @@ class World : public std::enable_shared_from_this<World> {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
   };
 
-  void SyncCollider(ColliderEntry& e);
+  // changeNoted: a change at or above it was seen (no need to compare with its snapshot).
+  void SyncCollider(ColliderEntry& e, bool changeNoted = false);
   void SyncAllColliders();
   void AddStatic(btCollisionObject& o);
   void RemoveStatic(btCollisionObject& o);

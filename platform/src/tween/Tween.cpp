@@ -118,7 +118,9 @@ void UpdateAll() {
   auto& w = World();
   w.updating = true;
   for (std::size_t i = 0; i < w.tweens.size(); ++i) {
-    auto s = w.tweens[i];  // keep alive while its callbacks run
+    // The list neither grows nor shrinks while it is being updated (new tweens wait in
+    // `added`, ended ones are removed afterwards), so the state stays put during its callbacks.
+    TweenState* s = w.tweens[i].get();
     try {
       Advance(*s);
     } catch (const std::exception& e) {

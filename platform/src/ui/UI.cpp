@@ -42,15 +42,23 @@ struct Walker {
 }  // namespace
 
 std::vector<UI::DrawItem> UI::CollectGraphics() {
-  std::vector<Ref<Canvas>> roots;
-  for (const Ref<Canvas>& c : Object::FindObjectsOfType<Canvas>())
+  // One walk over the scene finds both the canvases and the scroll rects (each in scene order).
+  std::vector<Canvas*> canvases;
+  std::vector<ScrollRect*> scrolls;
+  detail::VisitSceneComponents(false, [&](Component* c) {
+    if (Canvas* canvas = dynamic_cast<Canvas*>(c)) canvases.push_back(canvas);
+    if (ScrollRect* scroll = dynamic_cast<ScrollRect*>(c)) scrolls.push_back(scroll);
+    return true;
+  });
+  std::vector<Canvas*> roots;
+  for (Canvas* c : canvases)
     if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
-  std::stable_sort(roots.begin(), roots.end(), [](const Ref<Canvas>& a, const Ref<Canvas>& b) {
+  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
     return a->sortingOrder < b->sortingOrder;
   });
 
   Walker w;
-  for (const Ref<ScrollRect>& s : Object::FindObjectsOfType<ScrollRect>()) {
+  for (ScrollRect* s : scrolls) {
     if (!s->isActiveAndEnabled()) continue;
     w.clippers.insert(s->viewport ? s->viewport->gameObjectPtr() : s->gameObjectPtr());
   }
@@ -58,7 +66,7 @@ std::vector<UI::DrawItem> UI::CollectGraphics() {
   w.out = &items;
   Rect screen(0.0f, 0.0f, static_cast<float>(Screen::width()),
               static_cast<float>(Screen::height()));
-  for (const Ref<Canvas>& c : roots) {
+  for (const Canvas* c : roots) {
     w.order = c->sortingOrder;
     w.Visit(c->gameObjectPtr()->transformPtr(), screen);
   }

@@ -168,9 +168,10 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   for (const Ref<Renderer>& ref : frame.renderers) {
     Renderer* r = ref.Get();
     if (!r) continue;
-    Ref<GameObject> go = r->gameObject();
-    if (!((camera.cullingMask >> go->layer()) & 1)) continue;
-    std::shared_ptr<Material> mat = r->sharedMaterial();
+    const GameObject* go = r->gameObjectPtr();
+    if (!go || !((camera.cullingMask >> go->layer()) & 1)) continue;
+    // Slot 0 without copying the shared handle (the frame holds the renderer alive).
+    const Material* mat = r->sharedMaterials.empty() ? nullptr : r->sharedMaterials[0].get();
     const std::string* shader = mat && mat->shader() ? &mat->shader()->name() : nullptr;
     const Transform& tr = *go->transformPtr();
     const Vector3 worldPos = tr.position();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <vector>
 
 #include "platform/Canvas.h"
@@ -181,14 +180,21 @@ void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) 
     bool clipped = clip.x > 0.5f || clip.y > 0.5f || clip.w < outW - 1.0f || clip.h < outH - 1.0f;
     SDL_RenderSetClipRect(renderer_, clipped ? &clipI : nullptr);
     SDL_FRect rc = toOut(item.screenRect);
-    Ref<Canvas> canvas = g->canvas();
-    float scale = canvas ? canvas->scaleFactor() : 1.0f;
     if (auto* text = dynamic_cast<Text*>(g)) {
-      std::string s = text->supportRichText ? StripTags(text->text) : text->text;
+      const std::string& s = text->supportRichText ? (stripped_ = StripTags(text->text)) : text->text;
       if (s.empty()) continue;
-      std::vector<std::string> lines;
-      std::stringstream ss(s);
-      for (std::string l; std::getline(ss, l);) lines.push_back(l);
+      // Lines split at '\n'; a final '\n' ends the last line and starts none.
+      std::vector<std::string>& lines = lines_;
+      lines.clear();
+      for (std::size_t at = 0; at < s.size();) {
+        std::size_t end = s.find('\n', at);
+        if (end == std::string::npos) end = s.size();
+        lines.emplace_back(s, at, end - at);
+        at = end + 1;
+      }
+      // Only texts need the canvas scale (the lookup walks up the hierarchy).
+      Ref<Canvas> canvas = g->canvas();
+      float scale = canvas ? canvas->scaleFactor() : 1.0f;
       bool bold = text->fontStyle == FontStyle::Bold || text->fontStyle == FontStyle::BoldAndItalic;
       int size = text->fontSize;
       auto pixels = [&](int fs) { return static_cast<int>(std::lround(fs * scale * ky)); };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "FontCache.h"
 
@@ -41,6 +42,9 @@ class UIRenderer {
   SDL_Renderer* renderer_;
   std::unordered_map<std::string, Panel> panels_;  // by size, radius, shade and colour
   std::uint64_t frame_ = 0;
+  // Scratch for the text being drawn, kept between frames to save allocations.
+  std::string stripped_;
+  std::vector<std::string> lines_;
 };
 
 }  // namespace tl::sdl2

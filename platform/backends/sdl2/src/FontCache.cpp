@@ -77,9 +77,14 @@ TTF_Font* FontCache::FontFor(const std::string& text, int pixelSize, bool bold) 
 
 int FontCache::Measure(const std::string& text, int pixelSize, bool bold) {
   if (text.empty() || pixelSize < 2) return 0;
-  std::string key = std::to_string(pixelSize) + (bold ? "b" : "r") + ":" + text;
-  auto it = widths_.find(key);
+  char head[24];
+  std::snprintf(head, sizeof head, "%d%c:", pixelSize, bold ? 'b' : 'r');
+  // The key is built in a buffer kept between calls: a hit allocates nothing.
+  key_.assign(head);
+  key_ += text;
+  auto it = widths_.find(key_);
   if (it != widths_.end()) return it->second;
+  std::string key = key_;
   TTF_Font* font = FontFor(text, pixelSize, bold);
   int w = 0, h = 0;
   if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) w = 0;
@@ -101,15 +106,17 @@ int FontCache::LineSkip(int pixelSize, bool bold) {
 const FontCache::Line* FontCache::Get(const std::string& text, int pixelSize, bool bold,
                                       int outline, SDL_Color color) {
   if (text.empty() || pixelSize < 2 || !regular_) return nullptr;
-  char tint[16];
-  std::snprintf(tint, sizeof tint, "%02x%02x%02x", color.r, color.g, color.b);
-  std::string key =
-      std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(outline) + tint + ":" + text;
-  auto it = lines_.find(key);
+  char head[48];
+  std::snprintf(head, sizeof head, "%d%c%d%02x%02x%02x:", pixelSize, bold ? 'b' : 'r', outline,
+                color.r, color.g, color.b);
+  key_.assign(head);
+  key_ += text;
+  auto it = lines_.find(key_);
   if (it != lines_.end()) {
     it->second.lastUsed = frame_;
     return &it->second;
   }
+  std::string key = key_;
   TTF_Font* font = FontFor(text, pixelSize, bold);
   if (!font) return nullptr;
   const SDL_Color opaque{color.r, color.g, color.b, 255};

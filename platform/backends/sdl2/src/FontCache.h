@@ -60,6 +60,7 @@ class FontCache {
   TTF_Font* japanese_ = nullptr;
   std::unordered_map<std::string, Line> lines_;
   std::unordered_map<std::string, int> widths_;  // measured lines, by the same key
+  std::string key_;  // scratch for building keys
   std::unordered_map<int, int> skips_;           // line skip by size and weight
   std::unordered_map<TTF_Font*, int> sizes_;     // the size each font is set to now
   std::uint64_t frame_ = 0;

@@ -187,3 +187,26 @@ TEST_F(RenderModelTest, RenderHookReceivesCamerasByDepthAndVisibleRenderersEachF
 }
 
 }  // namespace
+
+TEST_F(RenderModelTest, RendererFindsItsFilterAgainAfterTheFilterIsReplaced) {
+  Ref<GameObject> go = GameObject::Create("thing");
+  Ref<MeshRenderer> r = go->AddComponent<MeshRenderer>();
+  EXPECT_EQ(r->meshFilter(), nullptr);
+  Ref<MeshFilter> first = go->AddComponent<MeshFilter>();
+  EXPECT_EQ(r->meshFilter(), first.Get());  // added after a miss: found
+  Ref<MeshFilter> second = go->AddComponent<MeshFilter>();
+  EXPECT_EQ(r->meshFilter(), first.Get());  // still the first one
+  Object::DestroyImmediate(first);
+  EXPECT_EQ(r->meshFilter(), second.Get());
+  Object::DestroyImmediate(second);
+  EXPECT_EQ(r->meshFilter(), nullptr);
+
+  // A copy of the object looks at its own filter, not the original's.
+  Ref<MeshFilter> third = go->AddComponent<MeshFilter>();
+  third->sharedMesh = std::make_shared<Mesh>();
+  ASSERT_EQ(r->meshFilter(), third.Get());
+  Ref<GameObject> copy = Object::Instantiate(go);
+  Ref<MeshRenderer> r2 = copy->GetComponent<MeshRenderer>();
+  EXPECT_EQ(r2->meshFilter(), copy->GetComponent<MeshFilter>().Get());
+  EXPECT_NE(r2->meshFilter(), third.Get());
+}

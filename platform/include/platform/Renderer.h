@@ -10,6 +10,8 @@
 
 namespace tl {
 
+class MeshFilter;
+
 class Renderer : public Component {
  public:
   using MaterialPtr = std::shared_ptr<Material>;
@@ -44,12 +46,17 @@ class Renderer : public Component {
   // World-space box of what is drawn (the object's position when unknown).
   virtual Bounds bounds() const;
 
+  // The first MeshFilter on the renderer's object, or null. Remembered between calls (a handle
+  // that empties when the filter is destroyed) and looked up again once it is gone.
+  MeshFilter* meshFilter() const;
+
  private:
   MaterialPtr Instance(std::size_t slot);
   bool enabled_ = true;
   std::vector<bool> instanced_;
   // Slot in the list of live renderers, so that leaving it needs no search.
   std::size_t registrySlot_ = 0;
+  mutable Ref<Component> meshFilter_;
   friend struct RendererRegistryAccess;
 };
 

@@ -151,10 +151,21 @@ Bounds Renderer::bounds() const {
   return b;
 }
 
+MeshFilter* Renderer::meshFilter() const {
+  GameObject* go = gameObjectPtr();
+  if (!go) return nullptr;
+  // A live component never moves to another object, and filters added later come after it.
+  if (Component* c = meshFilter_.Get(); c && c->gameObjectPtr() == go)
+    return static_cast<MeshFilter*>(c);
+  Ref<MeshFilter> f = go->GetComponent<MeshFilter>();
+  meshFilter_ = f;
+  return f.Get();
+}
+
 Bounds MeshRenderer::bounds() const {
   GameObject* go = gameObjectPtr();
   if (!go) return {};
-  Ref<MeshFilter> f = go->GetComponent<MeshFilter>();
+  const MeshFilter* f = meshFilter();
   if (!f || !f->sharedMesh) return Renderer::bounds();
   return TransformBounds(go->transformPtr(), f->sharedMesh->bounds());
 }

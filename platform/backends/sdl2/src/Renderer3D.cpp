@@ -180,7 +180,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
       if (camPos.z > v.nearZ) overlays_.push_back({camPos.z, 1, r, camPos});
       continue;
     }
-    Ref<MeshFilter> filter = r->GetComponent<MeshFilter>();
+    const MeshFilter* filter = r->meshFilter();
     if (!filter || !filter->sharedMesh) continue;
     Color base = mat ? mat->color() : Color::white();
     if (base.a <= 0.0f) continue;

@@ -264,6 +264,45 @@ TEST_F(UITest, HitTestFindsTheTopmostRaycastTarget) {
   EXPECT_TRUE(items.back().graphic == overlay) << "draw list runs back to front";
 }
 
+TEST_F(UITest, DrawListOrdersCanvasesSkipsHiddenPartsAndClipsToLiveScrollViews) {
+  Ref<Transform> root = canvas->transform();
+  Ref<Image> a = UI::Create<Image>("a", root);
+  // A live scroll rect clips what lies under its viewport, not the viewport's siblings.
+  Ref<RectTransform> view = UI::CreateRect("view", root);
+  view->sizeDelta = {400, 400};
+  Ref<ScrollRect> scroll = view->gameObject()->AddComponent<ScrollRect>();
+  Ref<RectTransform> port = UI::CreateRect("port", view->transform());
+  port->sizeDelta = {200, 100};
+  scroll->viewport = port;
+  Ref<Image> sibling = UI::Create<Image>("sibling", view->transform());
+  Ref<Image> inside = UI::Create<Image>("inside", port->transform());
+  // A switched-off scroll rect clips nothing.
+  Ref<RectTransform> still = UI::CreateRect("still", root);
+  still->sizeDelta = {100, 100};
+  still->gameObject()->AddComponent<ScrollRect>()->set_enabled(false);
+  Ref<Image> free = UI::Create<Image>("free", still->transform());
+  // Hidden: an inactive object, a disabled graphic, the tree under a disabled nested canvas.
+  UI::Create<Image>("inactive", root)->gameObject()->SetActive(false);
+  UI::Create<Image>("disabled", root)->set_enabled(false);
+  Ref<RectTransform> nested = UI::CreateRect("nested", root);
+  nested->gameObject()->AddComponent<Canvas>()->set_enabled(false);
+  UI::Create<Image>("muted", nested->transform());
+  // Created later with a lower sorting order: drawn first.
+  Ref<Canvas> low = UI::CreateCanvas("Low", {1080, 1920}, 0, -3);
+  Ref<Image> under = UI::Create<Image>("under", low->transform());
+
+  std::vector<UI::DrawItem> items = UI::CollectGraphics();
+  std::vector<std::string> names;
+  for (const UI::DrawItem& item : items) names.push_back(item.graphic->gameObject()->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"under", "a", "inside", "sibling", "free"}));
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[0].canvasSortingOrder, -3);
+  EXPECT_EQ(items[1].canvasSortingOrder, 0);
+  for (std::size_t i : {0u, 1u, 3u, 4u}) ExpectRect(items[i].clipRect, 0, 0, 540, 960);
+  // The viewport: 100 x 50 px at the centre of the 540 x 960 screen.
+  ExpectRect(items[2].clipRect, 220, 455, 100, 50);
+}
+
 TEST_F(UITest, ToggleFlipsAndSliderFollowsThePointer) {
   Ref<Image> box = UI::Create<Image>("Toggle", canvas->transform());
   box->rectTransform()->anchoredPosition = {0, 400};

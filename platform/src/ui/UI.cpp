@@ -46,8 +46,9 @@ std::vector<UI::DrawItem> UI::CollectGraphics() {
   std::vector<Canvas*> canvases;
   std::vector<ScrollRect*> scrolls;
   detail::VisitSceneComponents(false, [&](Component* c) {
-    if (Canvas* canvas = dynamic_cast<Canvas*>(c)) canvases.push_back(canvas);
-    if (ScrollRect* scroll = dynamic_cast<ScrollRect*>(c)) scrolls.push_back(scroll);
+    // The component casts remember each type's answer: no dynamic_cast per component.
+    if (Canvas* canvas = detail::ComponentCast<Canvas>(c)) canvases.push_back(canvas);
+    if (ScrollRect* scroll = detail::ComponentCast<ScrollRect>(c)) scrolls.push_back(scroll);
     return true;
   });
   std::vector<Canvas*> roots;

@@ -31,9 +31,12 @@ struct Walker {
       if (Ref<RectTransform> rt = go->GetComponent<RectTransform>())
         clip = Intersect(clip, rt->screenRect());
     }
-    for (const Ref<Graphic>& g : go->GetComponents<Graphic>()) {
-      if (!g->isActiveAndEnabled()) continue;
-      out->push_back(UI::DrawItem{g, g->screenRect(), clip, order});
+    // The graphics in component order, without gathering them into a list first.
+    for (std::size_t i = 0, n = go->componentCount(); i < n; ++i) {
+      Ref<Component> c = go->GetComponentAt(i);
+      Graphic* g = c ? detail::ComponentCast<Graphic>(c.Get()) : nullptr;
+      if (!g || !g->isActiveAndEnabled()) continue;
+      out->push_back(UI::DrawItem{Ref<Graphic>(g), g->screenRect(), clip, order});
     }
     for (const Transform* child : t->children()) Visit(child, clip);
   }

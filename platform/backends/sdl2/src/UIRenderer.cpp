@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "platform/Canvas.h"
@@ -108,9 +107,10 @@ void UIRenderer::DrawPanel(SDL_FRect rc, float radius, SDL_Color color, float sh
   int rad = static_cast<int>(std::lround(std::clamp(radius, 0.0f, 4095.0f)));
   radius = static_cast<float>(rad);
   int shadeKey = static_cast<int>(std::lround(std::clamp(shade, 0.0f, 1.0f) * 255.0f));
-  char key[64];
-  std::snprintf(key, sizeof key, "%dx%d r%d s%d %02x%02x%02x%02x", w, h, rad, shadeKey, color.r,
-                color.g, color.b, color.a);
+  const PanelKey key{w, h, rad, shadeKey,
+                     (static_cast<std::uint32_t>(color.r) << 24) |
+                         (static_cast<std::uint32_t>(color.g) << 16) |
+                         (static_cast<std::uint32_t>(color.b) << 8) | color.a};
   auto it = panels_.find(key);
   if (it == panels_.end()) {
     SDL_Texture* tex =
@@ -180,7 +180,7 @@ void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) 
     bool clipped = clip.x > 0.5f || clip.y > 0.5f || clip.w < outW - 1.0f || clip.h < outH - 1.0f;
     SDL_RenderSetClipRect(renderer_, clipped ? &clipI : nullptr);
     SDL_FRect rc = toOut(item.screenRect);
-    if (auto* text = dynamic_cast<Text*>(g)) {
+    if (auto* text = detail::ComponentCast<Text>(g)) {
       const std::string& s = text->supportRichText ? (stripped_ = StripTags(text->text)) : text->text;
       if (s.empty()) continue;
       // Lines split at '\n'; a final '\n' ends the last line and starts none.
@@ -230,7 +230,7 @@ void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) 
       continue;
     }
     SDL_Color c = ToSdl(color);
-    if (auto* image = dynamic_cast<Image*>(g)) {
+    if (auto* image = detail::ComponentCast<Image>(g)) {
       if (image->type == Image::Type::Filled) {
         float f = image->fill();
         if (image->fillMethod == Image::FillMethod::Vertical) {

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,8 +40,24 @@ class UIRenderer {
   void DrawPanel(SDL_FRect rect, float radius, SDL_Color color, float shade,
                  const SDL_Rect* clip);
 
+  struct PanelKey {
+    int w, h, radius, shade;
+    std::uint32_t rgba;
+    bool operator==(const PanelKey&) const = default;
+  };
+  struct PanelKeyHash {
+    std::size_t operator()(const PanelKey& k) const noexcept {
+      std::uint64_t a = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.w)) << 32) ^
+                        static_cast<std::uint32_t>(k.h);
+      std::uint64_t b = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.radius)) << 40) ^
+                        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.shade)) << 32) ^
+                        k.rgba;
+      return std::hash<std::uint64_t>{}(a * 0x9E3779B97F4A7C15ull ^ b);
+    }
+  };
+
   SDL_Renderer* renderer_;
-  std::unordered_map<std::string, Panel> panels_;  // by size, radius, shade and colour
+  std::unordered_map<PanelKey, Panel, PanelKeyHash> panels_;  // by size, radius, shade and colour
   std::uint64_t frame_ = 0;
   // Scratch for the text being drawn, kept between frames to save allocations.
   std::string stripped_;

@@ -231,16 +231,21 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   });
   FlattenTranslucentOnOpaque();
   LayerOverlappingTranslucent();
-  out_.clear();
-  out_.reserve(scratch_.size());
+  std::size_t total = 0;
+  for (const Batch& b : batches_) total += b.count / 3 * 3;
+  out_.resize(total);
+  SDL_Vertex* dst = out_.data();
   for (const Batch& b : batches_) {
     // Back to front inside the mesh as well, for shapes that are not convex.
     std::size_t t0 = b.first / 3, tn = b.count / 3;
     std::sort(triOrder_.begin() + t0, triOrder_.begin() + t0 + tn,
               [](const auto& x, const auto& y) { return x.first > y.first; });
     for (std::size_t i = t0; i < t0 + tn; ++i) {
-      std::size_t at = triOrder_[i].second * 3;
-      out_.insert(out_.end(), scratch_.begin() + at, scratch_.begin() + at + 3);
+      const SDL_Vertex* src = &scratch_[triOrder_[i].second * 3];
+      dst[0] = src[0];
+      dst[1] = src[1];
+      dst[2] = src[2];
+      dst += 3;
     }
   }
   triangles_ += static_cast<int>(out_.size() / 3);
@@ -1072,21 +1077,20 @@ void Renderer3D::Fill(const SDL_Vertex* v, std::size_t count, bool blend) {
 }
 
 void Renderer3D::Submit(std::size_t first) {
-  // Opaque runs without blending (much cheaper to rasterise), translucent runs blended.
-  run_.clear();
+  // Opaque runs without blending (much cheaper to rasterise), translucent runs blended. A run
+  // is a stretch of out_, filled in place.
   bool runOpaque = true;
+  std::size_t runStart = first, i = first;
   auto flush = [&] {
-    Fill(run_.data(), run_.size(), !runOpaque);
-    run_.clear();
+    Fill(out_.data() + runStart, i - runStart, !runOpaque);
+    runStart = i;
   };
-  for (std::size_t i = first; i + 2 < out_.size(); i += 3) {
-    const SDL_Vertex* t = &out_[i];
-    bool opaque = t[0].color.a == 255;
+  for (; i + 2 < out_.size(); i += 3) {
+    bool opaque = out_[i].color.a == 255;
     if (opaque != runOpaque) {
       flush();
       runOpaque = opaque;
     }
-    run_.insert(run_.end(), t, t + 3);
   }
   flush();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);

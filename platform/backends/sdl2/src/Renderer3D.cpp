@@ -284,6 +284,36 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
 
 namespace {
 
+struct Pt {
+  double x, y;
+};
+
+// Twice the signed area of the triangle a, b, q (positive when q lies left of a → b).
+template <class P>
+double Turn(const P& a, const P& b, const P& q) {
+  return (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x);
+}
+
+// Convex hull of the points (monotone chain), in positive turn order.
+template <class P>
+std::vector<P> Hull(std::vector<P> pts) {
+  if (pts.size() < 3) return {};
+  std::sort(pts.begin(), pts.end(),
+            [](const P& a, const P& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  std::vector<P> hull(2 * pts.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    while (k >= 2 && Turn(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+    hull[k++] = pts[i];
+  }
+  for (std::size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && Turn(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+    hull[k++] = pts[i];
+  }
+  hull.resize(k > 0 ? k - 1 : 0);
+  return hull;
+}
+
 // The outline of a flat mesh whose triangles tile a convex polygon without gaps, as vertex
 // indices in the winding of its triangles; empty when the mesh is not like that.
 std::vector<int> ConvexOutline(const Mesh& mesh) {
@@ -319,26 +349,11 @@ std::vector<int> ConvexOutline(const Mesh& mesh) {
   };
   std::vector<P> pts;
   for (int i : used) pts.push_back({Vector3::Dot(v[i] - o, u), Vector3::Dot(v[i] - o, w), i});
-  std::sort(pts.begin(), pts.end(),
-            [](const P& a, const P& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-  auto cross = [](const P& a, const P& b, const P& c) {
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-  };
-  std::vector<P> hull(2 * pts.size());
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < pts.size(); ++i) {
-    while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
-    hull[k++] = pts[i];
-  }
-  for (std::size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
-    while (k >= lower && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
-    hull[k++] = pts[i];
-  }
-  hull.resize(k > 0 ? k - 1 : 0);
+  std::vector<P> hull = Hull(std::move(pts));
   if (hull.size() < 3) return {};
   double hullArea = 0.0;
   for (std::size_t i = 1; i + 1 < hull.size(); ++i)
-    hullArea += 0.5 * cross(hull[0], hull[i], hull[i + 1]);
+    hullArea += 0.5 * Turn(hull[0], hull[i], hull[i + 1]);
   if (std::fabs(hullArea - area) > 1e-4 * std::max(hullArea, 1e-9)) return {};
   // The hull winds counter-clockwise around n in (u, w); the triangles' own winding gives
   // Cross(b - a, c - a) along n, and (u, w, n) is right-handed, so the order already matches.
@@ -388,32 +403,6 @@ std::vector<int> Clustered(const Mesh& mesh, int cells) {
 
 namespace {
 
-struct Pt {
-  double x, y;
-};
-
-double Turn(const Pt& a, const Pt& b, const Pt& q) {
-  return (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x);
-}
-
-// Convex hull of the points (monotone chain), in positive turn order.
-std::vector<Pt> Hull(std::vector<Pt> pts) {
-  if (pts.size() < 3) return {};
-  std::sort(pts.begin(), pts.end(),
-            [](const Pt& a, const Pt& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-  std::vector<Pt> hull(2 * pts.size());
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < pts.size(); ++i) {
-    while (k >= 2 && Turn(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
-    hull[k++] = pts[i];
-  }
-  for (std::size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
-    while (k >= lower && Turn(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
-    hull[k++] = pts[i];
-  }
-  hull.resize(k > 0 ? k - 1 : 0);
-  return hull;
-}
 
 Uint8 Over(Uint8 src, Uint8 dst, float a) {
   return static_cast<Uint8>(std::lround(std::clamp(src * a + dst * (1.0f - a), 0.0f, 255.0f)));
@@ -441,21 +430,43 @@ bool Apart(const std::vector<Pt>& a, const std::vector<Pt>& b) {
   return separates(a, b) || separates(b, a);
 }
 
-void Renderer3D::FlattenTranslucentOnOpaque() {
-  std::vector<std::vector<Pt>> hulls(batches_.size());
-  std::vector<char> hullDone(batches_.size(), 0);
-  auto HullOf = [&](std::size_t i) -> const std::vector<Pt>& {
-    if (!hullDone[i]) {
-      const Batch& b = batches_[i];
+namespace {
+
+// Convex hulls of runs of vertices (the batches' outlines on screen), each worked out the
+// first time it is asked for.
+class LazyHulls {
+ public:
+  explicit LazyHulls(const std::vector<SDL_Vertex>& vertices) : vertices_(vertices) {}
+  void Add(std::size_t first, std::size_t count) {
+    runs_.emplace_back(first, count);
+    hulls_.emplace_back();
+    done_.push_back(0);
+  }
+  const std::vector<Pt>& operator()(std::size_t i) {
+    if (!done_[i]) {
+      auto [first, count] = runs_[i];
       std::vector<Pt> pts;
-      pts.reserve(b.count);
-      for (std::size_t k = 0; k < b.count; ++k)
-        pts.push_back({scratch_[b.first + k].position.x, scratch_[b.first + k].position.y});
-      hulls[i] = Hull(std::move(pts));
-      hullDone[i] = 1;
+      pts.reserve(count);
+      for (std::size_t k = 0; k < count; ++k)
+        pts.push_back({vertices_[first + k].position.x, vertices_[first + k].position.y});
+      hulls_[i] = Hull(std::move(pts));
+      done_[i] = 1;
     }
-    return hulls[i];
-  };
+    return hulls_[i];
+  }
+
+ private:
+  const std::vector<SDL_Vertex>& vertices_;
+  std::vector<std::pair<std::size_t, std::size_t>> runs_;
+  std::vector<std::vector<Pt>> hulls_;
+  std::vector<char> done_;
+};
+
+}  // namespace
+
+void Renderer3D::FlattenTranslucentOnOpaque() {
+  LazyHulls HullOf(scratch_);
+  for (const Batch& b : batches_) HullOf.Add(b.first, b.count);
   for (std::size_t i = 0; i < batches_.size(); ++i) {
     const Batch& top = batches_[i];
     if (!top.flat || !top.uniform) continue;
@@ -561,20 +572,8 @@ SDL_Color Renderer3D::Blend(SDL_Color color, SDL_Color under) {
 }
 
 void Renderer3D::LayerOverlappingTranslucent() {
-  std::vector<std::vector<Pt>> hulls(batches_.size());
-  std::vector<char> hullDone(batches_.size(), 0);
-  auto hullOf = [&](std::size_t i) -> const std::vector<Pt>& {
-    if (!hullDone[i]) {
-      const Batch& b = batches_[i];
-      std::vector<Pt> pts;
-      pts.reserve(b.count);
-      for (std::size_t k = 0; k < b.count; ++k)
-        pts.push_back({scratch_[b.first + k].position.x, scratch_[b.first + k].position.y});
-      hulls[i] = Hull(std::move(pts));
-      hullDone[i] = 1;
-    }
-    return hulls[i];
-  };
+  LazyHulls hullOf(scratch_);
+  for (const Batch& b : batches_) hullOf.Add(b.first, b.count);
   auto sameColor = [](SDL_Color a, SDL_Color b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
   };
@@ -878,12 +877,8 @@ std::size_t Renderer3D::ClearUnderFirstPolygon(std::size_t count, SDL_Color clea
     const SDL_Color& o = out_[i].color;
     if (o.r != c.r || o.g != c.g || o.b != c.b || o.a != c.a) return 0;
   }
-  struct P {
-    double x, y;
-  };
-  auto cross = [](const P& a, const P& b, const P& q) {
-    return (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x);
-  };
+  using P = Pt;
+  auto cross = [](const P& a, const P& b, const P& q) { return Turn(a, b, q); };
   std::vector<P> pts;
   pts.reserve(count);
   double area = 0.0;
@@ -893,20 +888,8 @@ std::size_t Renderer3D::ClearUnderFirstPolygon(std::size_t count, SDL_Color clea
     area += 0.5 * std::fabs(cross(a, b, q));
     pts.insert(pts.end(), {a, b, q});
   }
-  // Convex hull (monotone chain, positive turn order); the triangles must tile it exactly.
-  std::sort(pts.begin(), pts.end(),
-            [](const P& a, const P& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-  std::vector<P> hull(2 * pts.size());
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < pts.size(); ++i) {
-    while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
-    hull[k++] = pts[i];
-  }
-  for (std::size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
-    while (k >= lower && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
-    hull[k++] = pts[i];
-  }
-  hull.resize(k > 0 ? k - 1 : 0);
+  // The triangles must tile their convex hull exactly.
+  std::vector<P> hull = Hull(std::move(pts));
   if (hull.size() < 3) return 0;
   double hullArea = 0.0;
   for (std::size_t i = 1; i + 1 < hull.size(); ++i) hullArea += 0.5 * cross(hull[0], hull[i], hull[i + 1]);

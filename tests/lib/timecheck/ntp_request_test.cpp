@@ -193,6 +193,9 @@ TEST_F(NtpRequestTest, BadReplyIsIgnoredAndTheWorkerKeepsWaiting) {
     ASSERT_TRUE(FramesUntil([&] { return outcome.calls() > 0; }));
     EXPECT_EQ(outcome.successes, 1);
     EXPECT_EQ(outcome.time, good);
+    // The responder counts a request after sending its answers, so the count may trail the
+    // outcome by a moment.
+    ASSERT_TRUE(FramesUntil([&] { return server.Requests() >= 1; }));
     EXPECT_EQ(server.Requests(), 1);
   }
 }

@@ -74,20 +74,26 @@ Renderer3D::~Renderer3D() {
   if (fill_) SDL_DestroyTexture(fill_);
 }
 
+// Whether drawing coordinates are output pixels of a w × h output: no clip, the viewport at the
+// origin, scale 1. The viewport is handed back for further checks.
+bool Renderer3D::InOutputPixels(int w, int h, SDL_Rect& viewport) const {
+  SDL_RenderGetViewport(renderer_, &viewport);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  float sx = 0, sy = 0;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  return !SDL_RenderIsClipEnabled(renderer_) && viewport.x == 0 && viewport.y == 0 && ow == w &&
+         oh == h && sx == 1.0f && sy == 1.0f;
+}
+
 void Renderer3D::Clear(SDL_Color color, int w, int h) {
   color.a = 255;
   // SDL clears with streaming stores that bypass the cache, at several times the cost of a plain
   // copy; copying rows from a texture whose rows start off the 16-byte grid takes the plain row
   // copy. Only where the copy covers exactly what a clear would: no clip, the whole output.
   SDL_Rect viewport;
-  SDL_RenderGetViewport(renderer_, &viewport);
-  int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-  float sx = 0, sy = 0;
-  SDL_RenderGetScale(renderer_, &sx, &sy);
-  bool plain = !SDL_RenderIsClipEnabled(renderer_) && !SDL_GetRenderTarget(renderer_) &&
-               viewport.x == 0 && viewport.y == 0 && viewport.w == w && viewport.h == h &&
-               ow == w && oh == h && sx == 1.0f && sy == 1.0f && w > 0 && h > 0;
+  bool plain = InOutputPixels(w, h, viewport) && !SDL_GetRenderTarget(renderer_) &&
+               viewport.w == w && viewport.h == h && w > 0 && h > 0;
   if (plain && (fillW_ != w || fillH_ != h || fillColor_.r != color.r ||
                 fillColor_.g != color.g || fillColor_.b != color.b)) {
     if (fill_) SDL_DestroyTexture(fill_);
@@ -251,13 +257,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   triangles_ += static_cast<int>(out_.size() / 3);
   {
     SDL_Rect viewport;
-    SDL_RenderGetViewport(renderer_, &viewport);
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    float sx = 0, sy = 0;
-    SDL_RenderGetScale(renderer_, &sx, &sy);
-    bands_ = !SDL_RenderIsClipEnabled(renderer_) && viewport.x == 0 && viewport.y == 0 &&
-             sx == 1.0f && sy == 1.0f && ow == w && oh == h;
+    bands_ = InOutputPixels(w, h, viewport);
   }
   std::size_t covered = 0;
   if (clear && !batches_.empty()) covered = ClearUnderFirstPolygon(batches_[0].count, *clear, w, h);

@@ -75,10 +75,11 @@ class Renderer3D {
     Vector3 cam;  // camera-space position
   };
 
-  // Draws one camera's view; `clear` (when set) is the colour the frame still has to be cleared
-  // with before anything is drawn.
   // Fills the whole output of `w` × `h` pixels with `color` (opaque).
   void Clear(SDL_Color color, int w, int h);
+  bool InOutputPixels(int w, int h, SDL_Rect& viewport) const;
+  // Draws one camera's view; `clear` (when set) is the colour the frame still has to be cleared
+  // with before anything is drawn.
   void DrawCamera(const RenderFrame& frame, const Camera& camera, FontCache& fonts, int w, int h,
                   const SDL_Color* clear);
   // When the first triangles drawn are one opaque convex polygon of one colour, clears the

@@ -152,14 +152,12 @@ T* ComponentCast(Component* c) {
     return c;
   } else {
     const ComponentTypeInfo* info = c->typeInfo();
-    if (info) {
-      int known = info->KnownCast(&kCastKey<T>);
-      if (known == 0) return nullptr;
-      if constexpr (std::is_base_of_v<Component, T>)
-        if (known == 1) return static_cast<T*>(c);
-    }
+    int known = info ? info->KnownCast(&kCastKey<T>) : -1;
+    if (known == 0) return nullptr;
+    if constexpr (std::is_base_of_v<Component, T>)
+      if (known == 1) return static_cast<T*>(c);
     T* t = dynamic_cast<T*>(c);
-    if (info && info->KnownCast(&kCastKey<T>) < 0) info->RememberCast(&kCastKey<T>, t != nullptr);
+    if (info && known < 0) info->RememberCast(&kCastKey<T>, t != nullptr);
     return t;
   }
 }

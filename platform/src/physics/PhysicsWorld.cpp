@@ -309,7 +309,6 @@ void World::SyncCollider(ColliderEntry& e, bool changeNoted) {
     LeaveWorld(e);
     return;
   }
-  e.gameObject = go;
   SetLayer(e, go->layer());
   if (e.attachedEpoch != Transform::HierarchyEpoch()) {
     Ref<Rigidbody> rb = c->attachedRigidbody();
@@ -539,6 +538,10 @@ void World::RebuildBodyShape(BodyEntry& e, const Pose& bodyPose,
   (void)bodyPose;
 }
 
+bool World::Simulated(const BodyEntry& e, const GameObject& go) const {
+  return !e.body->isKinematic || ((kinematicLayersNeeded_ >> (go.layer() & 31)) & 1u) != 0;
+}
+
 void World::SyncBody(BodyEntry& e, float dt) {
   Rigidbody* rb = e.body;
   GameObject* go = rb->gameObjectPtr();
@@ -552,7 +555,7 @@ void World::SyncBody(BodyEntry& e, float dt) {
   }
   // A kinematic body acts on dynamic bodies only; while none that it could meet is in the
   // world it stays out of the simulation (it moves no one and nothing reports its contacts).
-  if (rb->isKinematic && ((kinematicLayersNeeded_ >> (go->layer() & 31)) & 1u) == 0) {
+  if (!Simulated(e, *go)) {
     if (e.inWorld) {
       world_.removeRigidBody(e.rb.get());
       e.inWorld = false;
@@ -657,8 +660,7 @@ void World::Step(float dt) {
   if (!dirty_.empty()) {
     for (auto& b : bodies_) {
       GameObject* go = b->body->gameObjectPtr();
-      if (!go || !go->activeInHierarchy()) continue;
-      if (b->body->isKinematic && ((kinematicLayersNeeded_ >> (go->layer() & 31)) & 1u) == 0) continue;
+      if (!go || !go->activeInHierarchy() || !Simulated(*b, *go)) continue;
       memberScratch_.clear();
       for (ColliderEntry* c : b->members)
         if (c->dirty) memberScratch_.push_back(c);

@@ -227,6 +227,9 @@ class World : public std::enable_shared_from_this<World> {
   void SetAttached(ColliderEntry& e, const void* attached);
   void Index(ColliderEntry& e, const Transform* t);
   void Unindex(ColliderEntry& e);
+  // Whether a body on an active object takes part in this step's simulation (a kinematic one
+  // only while a dynamic body that could meet it exists).
+  bool Simulated(const BodyEntry& e, const GameObject& go) const;
   void SyncBody(BodyEntry& e, float dt);
   void RebuildBodyShape(BodyEntry& e, const Pose& bodyPose,
                         std::vector<std::pair<std::uint64_t, ShapeGeometry>>&& signature);

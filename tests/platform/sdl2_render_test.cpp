@@ -31,6 +31,14 @@ struct Rgb {
   int r, g, b;
 };
 
+// A colour under `layers` coats of black at opacity `alpha`, each rounded to whole levels.
+Rgb Darkened(Rgb c, float alpha, int layers = 1) {
+  for (int i = 0; i < layers; ++i)
+    c = {static_cast<int>(c.r * (1 - alpha) + 0.5f), static_cast<int>(c.g * (1 - alpha) + 0.5f),
+         static_cast<int>(c.b * (1 - alpha) + 0.5f)};
+  return c;
+}
+
 Rgb PixelAt(const ScreenPixels& p, float screenX, float screenY) {
   // Screen points have y up; captured rows go from the top.
   int x = static_cast<int>(screenX), y = p.height - 1 - static_cast<int>(screenY);
@@ -154,10 +162,6 @@ TEST_F(Sdl2RenderTest, TranslucentFlatOnAMatLooksBlendedWhetherOnItOrOverItsEdge
     MakeSolid("Shadow", Mesh::Plane(), shade, at, Vector3(0.1f, 1, 0.1f), "Unlit/Color");
   ScreenPixels p = Frame();
   const Rgb mat{51, 204, 51}, bg{0, 0, 77};
-  auto dark = [](Rgb c, float a) {
-    return Rgb{static_cast<int>(c.r * (1 - a) + 0.5f), static_cast<int>(c.g * (1 - a) + 0.5f),
-               static_cast<int>(c.b * (1 - a) + 0.5f)};
-  };
   auto expectNear = [](Rgb got, Rgb want, const char* where) {
     EXPECT_NEAR(got.r, want.r, 2) << where;
     EXPECT_NEAR(got.g, want.g, 2) << where;
@@ -168,13 +172,13 @@ TEST_F(Sdl2RenderTest, TranslucentFlatOnAMatLooksBlendedWhetherOnItOrOverItsEdge
     return PixelAt(p, s.x, s.y);
   };
   const float a = 102.0f / 255.0f;
-  expectNear(at(on), dark(mat, a), "on the mat");
-  expectNear(at(Vector3(-1.45f, 0.01f, 3)), dark(mat, a), "near its own edge");
+  expectNear(at(on), Darkened(mat, a), "on the mat");
+  expectNear(at(Vector3(-1.45f, 0.01f, 3)), Darkened(mat, a), "near its own edge");
   expectNear(at(Vector3(-1.6f, 0.01f, 3)), mat, "beside it");
-  expectNear(at(edge + Vector3(-0.3f, 0, 0)), dark(mat, a), "the half on the mat");
-  expectNear(at(edge + Vector3(0.3f, 0, 0)), dark(bg, a), "the half off the mat");
-  expectNear(at(pair + Vector3(0.25f, 0, 0)), dark(dark(mat, a), a), "where two overlap");
-  expectNear(at(pair + Vector3(-0.3f, 0, 0)), dark(mat, a), "one of the two alone");
+  expectNear(at(edge + Vector3(-0.3f, 0, 0)), Darkened(mat, a), "the half on the mat");
+  expectNear(at(edge + Vector3(0.3f, 0, 0)), Darkened(bg, a), "the half off the mat");
+  expectNear(at(pair + Vector3(0.25f, 0, 0)), Darkened(mat, a, 2), "where two overlap");
+  expectNear(at(pair + Vector3(-0.3f, 0, 0)), Darkened(mat, a), "one of the two alone");
 }
 
 // Shadows over the seam of two mats, overlapping each other: each part shows the mat under it
@@ -199,22 +203,16 @@ TEST_F(Sdl2RenderTest, OverlappingShadowsAcrossTwoMatsDarkenEachPartByItsLayers)
   };
   const Rgb left{51, 204, 51}, right{204, 77, 51};
   const float a = 102.0f / 255.0f;
-  auto dark = [a](Rgb c, int layers) {
-    for (int i = 0; i < layers; ++i)
-      c = {static_cast<int>(c.r * (1 - a) + 0.5f), static_cast<int>(c.g * (1 - a) + 0.5f),
-           static_cast<int>(c.b * (1 - a) + 0.5f)};
-    return c;
-  };
   struct Case {
     float x;
     Rgb want;
     const char* where;
   } cases[] = {
       {-0.9f, left, "left mat beside the shadows"},
-      {-0.4f, dark(left, 1), "first shadow on the left mat"},
-      {0.1f, dark(right, 1), "first shadow on the right mat"},
-      {0.25f, dark(right, 2), "both shadows on the right mat"},
-      {0.8f, dark(right, 1), "second shadow alone"},
+      {-0.4f, Darkened(left, a, 1), "first shadow on the left mat"},
+      {0.1f, Darkened(right, a, 1), "first shadow on the right mat"},
+      {0.25f, Darkened(right, a, 2), "both shadows on the right mat"},
+      {0.8f, Darkened(right, a, 1), "second shadow alone"},
       {1.6f, right, "right mat beside the shadows"},
   };
   for (const Case& c : cases) {
@@ -248,23 +246,17 @@ TEST_F(Sdl2RenderTest, MatBetweenShadowsCoversTheLowerOnesAndIsDarkenedByTheUppe
   };
   const Rgb ground{128, 128, 128}, mat{51, 204, 51};
   const float a = 102.0f / 255.0f;
-  auto dark = [a](Rgb c, int layers) {
-    for (int i = 0; i < layers; ++i)
-      c = {static_cast<int>(c.r * (1 - a) + 0.5f), static_cast<int>(c.g * (1 - a) + 0.5f),
-           static_cast<int>(c.b * (1 - a) + 0.5f)};
-    return c;
-  };
   struct Case {
     float x, y;
     Rgb want;
     const char* where;
   } cases[] = {
-      {-1.1f, 0.01f, dark(ground, 1), "a low shadow alone"},
-      {-0.75f, 0.01f, dark(ground, 2), "the low shadows overlapping"},
+      {-1.1f, 0.01f, Darkened(ground, a, 1), "a low shadow alone"},
+      {-0.75f, 0.01f, Darkened(ground, a, 2), "the low shadows overlapping"},
       {-0.3f, 0.02f, mat, "the mat over a low shadow"},
       {0.2f, 0.02f, mat, "the mat alone"},
-      {0.6f, 0.03f, dark(mat, 1), "a high shadow on the mat"},
-      {0.95f, 0.03f, dark(mat, 2), "the high shadows overlapping on the mat"},
+      {0.6f, 0.03f, Darkened(mat, a, 1), "a high shadow on the mat"},
+      {0.95f, 0.03f, Darkened(mat, a, 2), "the high shadows overlapping on the mat"},
   };
   for (const Case& c : cases) {
     Rgb got = at(c.x, c.y);

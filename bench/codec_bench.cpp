@@ -13,7 +13,7 @@
 #include <string>
 
 #include "persistence/StringExtensions.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 namespace {
 

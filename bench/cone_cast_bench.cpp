@@ -2,12 +2,12 @@
 // sweep it is built on.
 #include <benchmark/benchmark.h>
 
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
-#include "platform/SphereCollider.h"
-#include "platform/Transform.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Physics.h"
+#include "platform/core/Random.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/core/Transform.h"
 #include "util/RaycastExtensions.h"
 
 namespace {

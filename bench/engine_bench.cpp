@@ -2,10 +2,10 @@
 // for the next frame. `budget_ratio` is the measured cost over the budget (below 1 is within).
 #include <benchmark/benchmark.h>
 
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/MonoBehaviour.h"
-#include "platform/Task.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/core/Task.h"
 
 namespace {
 

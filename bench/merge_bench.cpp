@@ -12,11 +12,11 @@
 #include "actors/ActorManager.h"
 #include "actors/PlayerInfoWrapper.h"
 #include "persistence/PomeloStorageManager.h"
-#include "platform/DataPath.h"
-#include "platform/Debug.h"
-#include "platform/Engine.h"
-#include "platform/HeadlessBackend.h"
-#include "platform/SceneManager.h"
+#include "platform/storage/DataPath.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/core/SceneManager.h"
 #include "scene/MainScene.h"
 
 using namespace tl;

@@ -18,9 +18,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/MonoBehaviour.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/MonoBehaviour.h"
 #include "timecheck/NtpRequest.h"
 
 namespace tl {

@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "platform/BoxCollider.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
-#include "platform/SphereCollider.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
 
 using namespace tl;
 

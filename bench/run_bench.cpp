@@ -16,12 +16,12 @@
 #include "actors/PlayerInfoWrapper.h"
 #include "flow/StageManager.h"
 #include "persistence/PomeloStorageManager.h"
-#include "platform/DataPath.h"
-#include "platform/Debug.h"
-#include "platform/Engine.h"
-#include "platform/HeadlessBackend.h"
-#include "platform/SceneManager.h"
-#include "platform/Time.h"
+#include "platform/storage/DataPath.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
 #include "scene/MainScene.h"
 
 using namespace tl;

@@ -20,8 +20,8 @@
 #include <string>
 
 #include "persistence/PomeloStorageManager.h"
-#include "platform/DataPath.h"
-#include "platform/FileIO.h"
+#include "platform/storage/DataPath.h"
+#include "platform/storage/FileIO.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/DataPath.h"
-#include "platform/Random.h"
-#include "platform/SceneManager.h"
+#include "platform/storage/DataPath.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneManager.h"
 #include "scene/DontDestroyObject.h"
 
 namespace tl::driver {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "flow/GameMode.h"
-#include "platform/JsonUtility.h"
+#include "platform/storage/JsonUtility.h"
 #include "scene/MainScene.h"
 
 namespace tl::driver {

@@ -3,9 +3,9 @@
 // test changes it), with the log captured and kept off the console.
 #include <gtest/gtest.h>
 
-#include "platform/Debug.h"
-#include "platform/Engine.h"
-#include "platform/HeadlessBackend.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/headless/HeadlessBackend.h"
 
 namespace tl::test {
 

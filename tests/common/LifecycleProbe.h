@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/MonoBehaviour.h"
+#include "platform/core/MonoBehaviour.h"
 
 namespace tl::test {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/DataPath.h"
+#include "platform/storage/DataPath.h"
 
 namespace tl::test {
 

@@ -8,7 +8,7 @@
 #include "actors/Chest.h"
 #include "actors/Enemy.h"
 #include "actors/PlayerGroup.h"
-#include "platform/Animator.h"
+#include "platform/anim/Animator.h"
 
 namespace tl::test {
 

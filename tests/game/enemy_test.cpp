@@ -1,8 +1,8 @@
 // Enemies: damage, label, gauge, death and its materials, revival; the chest.
 #include "RunFixture.h"
 #include "actors/HpGauge.h"
-#include "platform/BoxCollider.h"
-#include "platform/SkinnedMeshRenderer.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 namespace tl::test {
 namespace {

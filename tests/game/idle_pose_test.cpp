@@ -6,8 +6,8 @@
 
 #include "MainSceneFixture.h"
 #include "actors/Enemy.h"
-#include "platform/Graphics.h"
-#include "platform/Transform.h"
+#include "platform/render/Graphics.h"
+#include "platform/core/Transform.h"
 
 namespace tl::test {
 namespace {

@@ -1,7 +1,7 @@
 // Running groups: membership, the forward ray's contact and range rules, arrival at a chest
 // and at other colliders, and what the scene's layers let a group meet.
 #include "RunFixture.h"
-#include "platform/BoxCollider.h"
+#include "platform/physics/BoxCollider.h"
 
 namespace tl::test {
 namespace {

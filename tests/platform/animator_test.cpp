@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/Animator.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/HeadlessBackend.h"
-#include "platform/Time.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/core/Time.h"
 
 namespace tl {
 namespace {

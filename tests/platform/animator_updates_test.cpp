@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Animator.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Graphics.h"
-#include "platform/HeadlessBackend.h"
-#include "platform/MeshRenderer.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/Graphics.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace tl {
 namespace {

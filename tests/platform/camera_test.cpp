@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
-#include "platform/Screen.h"
-#include "platform/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Screen.h"
+#include "platform/core/Transform.h"
 
 using namespace tl;
 

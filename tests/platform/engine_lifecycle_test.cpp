@@ -3,10 +3,10 @@
 
 #include "EngineFixture.h"
 #include "LifecycleProbe.h"
-#include "platform/Application.h"
-#include "platform/GameObject.h"
-#include "platform/MonoBehaviour.h"
-#include "platform/Time.h"
+#include "platform/core/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/core/Time.h"
 
 namespace tl::test {
 namespace {

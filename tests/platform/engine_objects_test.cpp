@@ -4,11 +4,11 @@
 
 #include "EngineFixture.h"
 #include "LifecycleProbe.h"
-#include "platform/GameObject.h"
-#include "platform/LayerMask.h"
-#include "platform/MonoBehaviour.h"
-#include "platform/SceneManager.h"
-#include "platform/Transform.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/LayerMask.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Transform.h"
 
 namespace tl::test {
 namespace {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "platform/GameObject.h"
-#include "platform/MonoBehaviour.h"
-#include "platform/Task.h"
-#include "platform/Time.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/core/Task.h"
+#include "platform/core/Time.h"
 
 namespace tl::test {
 namespace {

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/BoxCollider.h"
-#include "platform/Camera.h"
-#include "platform/Debug.h"
-#include "platform/Engine.h"
-#include "platform/EventSystems.h"
-#include "platform/HeadlessBackend.h"
-#include "platform/InputInjector.h"
-#include "platform/Screen.h"
-#include "platform/UI.h"
-#include "platform/UITestInput.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/input/EventSystems.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/input/InputInjector.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/UI.h"
+#include "platform/ui/UITestInput.h"
 
 namespace tl {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "platform/InputInjector.h"
+#include "platform/input/InputInjector.h"
 
 namespace tl {
 namespace {

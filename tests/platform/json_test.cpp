@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/JsonUtility.h"
+#include "platform/storage/JsonUtility.h"
 
 using namespace tl;
 

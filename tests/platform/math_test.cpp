@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/Debug.h"
-#include "platform/Quaternion.h"
-#include "platform/Random.h"
+#include "platform/core/Debug.h"
+#include "platform/math/Quaternion.h"
+#include "platform/core/Random.h"
 
 namespace tl {
 namespace {

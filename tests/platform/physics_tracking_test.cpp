@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "platform/BoxCollider.h"
-#include "platform/GameObject.h"
-#include "platform/MonoBehaviour.h"
-#include "platform/Physics.h"
-#include "platform/Rigidbody.h"
-#include "platform/SphereCollider.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 
 namespace tl::test {
 namespace {

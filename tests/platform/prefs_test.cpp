@@ -6,11 +6,11 @@
 #include <system_error>
 
 #include "TempDataDir.h"
-#include "platform/DataPath.h"
-#include "platform/Debug.h"
-#include "platform/FileIO.h"
-#include "platform/JsonUtility.h"
-#include "platform/PlayerPrefs.h"
+#include "platform/storage/DataPath.h"
+#include "platform/core/Debug.h"
+#include "platform/storage/FileIO.h"
+#include "platform/storage/JsonUtility.h"
+#include "platform/storage/PlayerPrefs.h"
 
 using namespace tl;
 using tl::test::TempDataDir;

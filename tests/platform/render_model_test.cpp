@@ -2,21 +2,21 @@
 
 #include <vector>
 
-#include "platform/BoxCollider.h"
-#include "platform/Camera.h"
-#include "platform/CapsuleCollider.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Graphics.h"
-#include "platform/HeadlessBackend.h"
-#include "platform/Material.h"
-#include "platform/Mesh.h"
-#include "platform/MeshFilter.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Physics.h"
-#include "platform/Shader.h"
-#include "platform/SphereCollider.h"
-#include "platform/Transform.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/Graphics.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Shader.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/core/Transform.h"
 
 using namespace tl;
 

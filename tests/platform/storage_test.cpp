@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "TempDataDir.h"
-#include "platform/Alert.h"
-#include "platform/DataPath.h"
-#include "platform/Debug.h"
-#include "platform/FileIO.h"
+#include "platform/core/Alert.h"
+#include "platform/storage/DataPath.h"
+#include "platform/core/Debug.h"
+#include "platform/storage/FileIO.h"
 
 using namespace tl;
 using tl::test::TempDataDir;

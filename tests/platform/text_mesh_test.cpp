@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Object.h"
-#include "platform/TextMesh.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
+#include "platform/ui/TextMesh.h"
 
 using namespace tl;
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/HeadlessBackend.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
-#include "platform/Tween.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/tween/Tween.h"
 
 namespace tl {
 namespace {

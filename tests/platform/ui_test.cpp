@@ -1,18 +1,18 @@
-#include "platform/UI.h"
+#include "platform/ui/UI.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "platform/Debug.h"
-#include "platform/Engine.h"
-#include "platform/EventSystem.h"
-#include "platform/HeadlessBackend.h"
-#include "platform/Input.h"
-#include "platform/InputInjector.h"
-#include "platform/Screen.h"
-#include "platform/TextMesh.h"
-#include "platform/UITestInput.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/input/EventSystem.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputInjector.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/TextMesh.h"
+#include "platform/ui/UITestInput.h"
 
 namespace tl {
 namespace {

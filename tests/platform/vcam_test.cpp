@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/HeadlessBackend.h"
-#include "platform/Transform.h"
-#include "platform/VirtualCamera.h"
+#include "platform/render/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/core/Transform.h"
+#include "platform/render/VirtualCamera.h"
 
 using namespace tl;
 

@@ -14,8 +14,8 @@
 #include "actors/Shot.h"
 #include "flow/StageManager.h"
 #include "persistence/PomeloStorageManager.h"
-#include "platform/Debug.h"
-#include "platform/Random.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Random.h"
 
 namespace tl {
 

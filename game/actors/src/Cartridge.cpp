@@ -1,7 +1,7 @@
 #include "actors/Cartridge.h"
 
-#include "platform/Random.h"
-#include "platform/Time.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
 
 namespace tl {
 

@@ -5,8 +5,8 @@
 
 #include "actors/PlayerGroup.h"
 #include "flow/StageManager.h"
-#include "platform/Time.h"
-#include "platform/Tween.h"
+#include "platform/core/Time.h"
+#include "platform/tween/Tween.h"
 
 namespace tl {
 

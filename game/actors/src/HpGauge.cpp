@@ -1,6 +1,6 @@
 #include "actors/HpGauge.h"
 
-#include "platform/Shader.h"
+#include "platform/render/Shader.h"
 
 namespace tl {
 

@@ -5,9 +5,9 @@
 #include "actors/ActorManager.h"
 #include "actors/Player.h"
 #include "flow/StageManager.h"
-#include "platform/Debug.h"
-#include "platform/Time.h"
-#include "platform/Tween.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Time.h"
+#include "platform/tween/Tween.h"
 
 namespace tl {
 

@@ -2,7 +2,7 @@
 
 #include "actors/ActorManager.h"
 #include "actors/Enemy.h"
-#include "platform/Time.h"
+#include "platform/core/Time.h"
 
 namespace tl {
 

@@ -11,10 +11,10 @@
 #include "flow/ResultPanel.h"
 #include "flow/StartPanel.h"
 #include "persistence/PomeloStorageManager.h"
-#include "platform/Debug.h"
-#include "platform/Input.h"
-#include "platform/Physics.h"
-#include "platform/SceneManager.h"
+#include "platform/core/Debug.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/core/SceneManager.h"
 
 namespace tl {
 

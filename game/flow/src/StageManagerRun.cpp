@@ -9,9 +9,9 @@
 #include "flow/StageManager.h"
 #include "flow/StartPanel.h"
 #include "persistence/PomeloStorageManager.h"
-#include "platform/Debug.h"
-#include "platform/SceneManager.h"
-#include "platform/Tween.h"
+#include "platform/core/Debug.h"
+#include "platform/core/SceneManager.h"
+#include "platform/tween/Tween.h"
 
 namespace tl {
 

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/GameObject.h"
-#include "platform/Mathf.h"
-#include "platform/Time.h"
+#include "platform/core/GameObject.h"
+#include "platform/math/Mathf.h"
+#include "platform/core/Time.h"
 
 namespace tl {
 

@@ -1,7 +1,7 @@
 #include "scene/DontDestroyObject.h"
 
-#include "platform/Application.h"
-#include "platform/Input.h"
+#include "platform/core/Application.h"
+#include "platform/input/Input.h"
 
 namespace tl {
 

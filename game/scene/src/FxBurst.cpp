@@ -1,10 +1,10 @@
 #include "scene/FxBurst.h"
 
-#include "platform/GameObject.h"
-#include "platform/Material.h"
-#include "platform/Renderer.h"
-#include "platform/Transform.h"
-#include "platform/Tween.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
+#include "platform/core/Transform.h"
+#include "platform/tween/Tween.h"
 
 namespace tl {
 

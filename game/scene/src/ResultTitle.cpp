@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "flow/StageManager.h"
-#include "platform/Text.h"
+#include "platform/ui/Text.h"
 
 namespace tl {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Ease.h"
-#include "platform/GameObject.h"
-#include "platform/Graphics.h"
-#include "platform/Mathf.h"
+#include "platform/tween/Ease.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/Graphics.h"
+#include "platform/math/Mathf.h"
 
 namespace tl {
 

@@ -5,11 +5,11 @@
 #include <ctime>
 #include <system_error>
 
-#include "platform/Alert.h"
-#include "platform/DataPath.h"
-#include "platform/Debug.h"
-#include "platform/FileIO.h"
-#include "platform/PlayerPrefs.h"
+#include "platform/core/Alert.h"
+#include "platform/storage/DataPath.h"
+#include "platform/core/Debug.h"
+#include "platform/storage/FileIO.h"
+#include "platform/storage/PlayerPrefs.h"
 
 namespace tl {
 namespace {

@@ -10,7 +10,7 @@
 #include <limits>
 #include <new>
 
-#include "platform/LayerMask.h"
+#include "platform/core/LayerMask.h"
 
 namespace tl {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "platform/NetClock.h"
+#include "platform/net/NetClock.h"
 
 namespace tl::ntp {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "NtpWorker.h"
-#include "platform/DateTime.h"
+#include "platform/net/DateTime.h"
 
 namespace tl::ntp {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "NtpExchange.h"
-#include "platform/MonoBehaviour.h"
+#include "platform/core/MonoBehaviour.h"
 
 namespace tl {
 namespace {

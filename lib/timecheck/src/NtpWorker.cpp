@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/NetAddress.h"
-#include "platform/NetResolver.h"
-#include "platform/NetSockets.h"
+#include "platform/net/NetAddress.h"
+#include "platform/net/NetResolver.h"
+#include "platform/net/NetSockets.h"
 
 namespace tl::ntp {
 namespace {

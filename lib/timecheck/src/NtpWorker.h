@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
-#include "platform/DateTime.h"
-#include "platform/NetThreads.h"
-#include "platform/NetWakeEvent.h"
+#include "platform/net/DateTime.h"
+#include "platform/net/NetThreads.h"
+#include "platform/net/NetWakeEvent.h"
 
 namespace tl::ntp {
 

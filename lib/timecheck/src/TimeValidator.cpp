@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/NetClock.h"
-#include "platform/NetReachability.h"
+#include "platform/net/NetClock.h"
+#include "platform/net/NetReachability.h"
 #include "timecheck/NtpRequest.h"
 #include "util/DeferredCalls.h"
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "platform/Time.h"
+#include "platform/core/Time.h"
 
 namespace tl {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/Debug.h"
+#include "platform/core/Debug.h"
 #include "util/FloatExtentions.h"
 #include "util/NumberFormat.h"
 

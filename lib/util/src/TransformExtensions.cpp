@@ -1,6 +1,6 @@
 #include "util/TransformExtensions.h"
 
-#include "platform/Object.h"
+#include "platform/core/Object.h"
 #include "util/Vector3Extensions.h"
 
 namespace tl {

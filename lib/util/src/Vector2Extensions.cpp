@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "util/Vector3Extensions.h"
 
 namespace tl {

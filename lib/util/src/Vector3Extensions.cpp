@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/Quaternion.h"
-#include "platform/Random.h"
-#include "platform/Transform.h"
+#include "platform/math/Quaternion.h"
+#include "platform/core/Random.h"
+#include "platform/core/Transform.h"
 
 namespace tl {
 

@@ -1,11 +1,11 @@
-#include "platform/HeadlessBackend.h"
+#include "platform/headless/HeadlessBackend.h"
 
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/Time.h"
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Time.h"
 
 namespace tl {
 

@@ -1,10 +1,10 @@
-#include "platform/Animator.h"
+#include "platform/anim/Animator.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Engine.h"
-#include "platform/Time.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Time.h"
 
 namespace tl {
 namespace {

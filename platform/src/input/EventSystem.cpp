@@ -1,21 +1,19 @@
-#include "platform/EventSystem.h"
+#include "platform/input/EventSystem.h"
 
 #include <exception>
 #include <string>
 #include <vector>
 
-#include "platform/Behaviour.h"
-#include "platform/Camera.h"
-#include "platform/Collider.h"
-#include "platform/Debug.h"
-#include "platform/Engine.h"
-#include "platform/EventSystems.h"
-#include "platform/Graphic.h"
-#include "platform/Input.h"
-#include "platform/Physics.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
-#include "platform/UI.h"
+#include "platform/core/Behaviour.h"
+#include "platform/render/Camera.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/input/EventSystems.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
 
 namespace tl {
 namespace {
@@ -273,11 +271,7 @@ bool EventSystem::IsPointerOverGameObject() {
 RaycastResult EventSystem::Raycast(Vector2 screenPosition) {
   RaycastResult r;
   r.screenPosition = screenPosition;
-  if (Ref<Graphic> g = UI::HitTest(screenPosition)) {
-    r.graphic = g;
-    r.gameObject = g->gameObject();
-    return r;
-  }
+  if (uiRaycaster_ && uiRaycaster_(screenPosition, r)) return r;
   Ref<Camera> cam = Camera::main();
   if (!cam) return r;
   Ray ray = cam->ScreenPointToRay(Vector3(screenPosition.x, screenPosition.y, 0.0f));

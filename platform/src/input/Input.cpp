@@ -1,4 +1,4 @@
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 
 #include <algorithm>
 #include <map>
@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/EventSystem.h"
-#include "platform/InputInjector.h"
+#include "platform/input/EventSystem.h"
+#include "platform/input/InputInjector.h"
 
 namespace tl {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/DateTime.h"
+#include "platform/net/DateTime.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "platform/NetClock.h"
+#include "platform/net/NetClock.h"
 
 #include <chrono>
 

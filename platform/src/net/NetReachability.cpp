@@ -1,4 +1,4 @@
-#include "platform/NetReachability.h"
+#include "platform/net/NetReachability.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>

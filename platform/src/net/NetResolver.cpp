@@ -1,4 +1,4 @@
-#include "platform/NetResolver.h"
+#include "platform/net/NetResolver.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

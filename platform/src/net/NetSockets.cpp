@@ -1,4 +1,4 @@
-#include "platform/NetSockets.h"
+#include "platform/net/NetSockets.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-#include "platform/NetWakeEvent.h"
+#include "platform/net/NetWakeEvent.h"
 
 namespace tl {
 namespace {

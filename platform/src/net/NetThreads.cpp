@@ -1,4 +1,4 @@
-#include "platform/NetThreads.h"
+#include "platform/net/NetThreads.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "platform/NetWakeEvent.h"
+#include "platform/net/NetWakeEvent.h"
 
 #include <errno.h>
 #include <poll.h>

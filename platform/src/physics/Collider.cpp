@@ -1,9 +1,9 @@
-#include "platform/Collider.h"
+#include "platform/physics/Collider.h"
 
 #include "PhysicsWorld.h"
-#include "platform/GameObject.h"
-#include "platform/Rigidbody.h"
-#include "platform/Transform.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/core/Transform.h"
 
 namespace tl {
 

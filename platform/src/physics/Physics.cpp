@@ -1,14 +1,14 @@
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "PhysicsWorld.h"
-#include "platform/Collider.h"
-#include "platform/GameObject.h"
-#include "platform/Rigidbody.h"
-#include "platform/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/core/Transform.h"
 
 namespace tl {
 namespace {

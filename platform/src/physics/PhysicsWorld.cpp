@@ -8,12 +8,12 @@
 #include <exception>
 #include <string>
 
-#include "platform/Debug.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/MonoBehaviour.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
 
 namespace tl::physics {
 namespace {

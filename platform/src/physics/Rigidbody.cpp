@@ -1,8 +1,8 @@
-#include "platform/Rigidbody.h"
+#include "platform/physics/Rigidbody.h"
 
 #include "PhysicsWorld.h"
-#include "platform/GameObject.h"
-#include "platform/Transform.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 
 namespace tl {
 namespace {

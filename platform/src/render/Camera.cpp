@@ -1,12 +1,12 @@
-#include "platform/Camera.h"
+#include "platform/render/Camera.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "RenderSystems.h"
-#include "platform/GameObject.h"
-#include "platform/Screen.h"
-#include "platform/Transform.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/Screen.h"
+#include "platform/core/Transform.h"
 
 namespace tl {
 namespace {

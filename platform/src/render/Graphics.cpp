@@ -1,4 +1,4 @@
-#include "platform/Graphics.h"
+#include "platform/render/Graphics.h"
 
 #include <algorithm>
 #include <exception>
@@ -7,10 +7,10 @@
 
 #include "RenderSystems.h"
 #include "RendererRegistry.h"
-#include "platform/Debug.h"
-#include "platform/Engine.h"
-#include "platform/Time.h"
-#include "platform/VirtualCamera.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Time.h"
+#include "platform/render/VirtualCamera.h"
 
 namespace tl {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/Material.h"
+#include "platform/render/Material.h"
 
 #include <algorithm>
 #include <string>

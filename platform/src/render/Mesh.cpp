@@ -1,4 +1,4 @@
-#include "platform/Mesh.h"
+#include "platform/render/Mesh.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,14 +1,14 @@
-#include "platform/Renderer.h"
+#include "platform/render/Renderer.h"
 
 #include <algorithm>
 
 #include "RenderSystems.h"
 #include "RendererRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/MeshFilter.h"
-#include "platform/MeshRenderer.h"
-#include "platform/SkinnedMeshRenderer.h"
-#include "platform/Transform.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/core/Transform.h"
 
 namespace tl {
 namespace render {

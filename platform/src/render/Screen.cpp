@@ -1,4 +1,4 @@
-#include "platform/Screen.h"
+#include "platform/render/Screen.h"
 
 #include <stdexcept>
 #include <string>

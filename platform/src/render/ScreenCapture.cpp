@@ -1,4 +1,4 @@
-#include "platform/ScreenCapture.h"
+#include "platform/render/ScreenCapture.h"
 
 #include <png.h>
 
@@ -6,8 +6,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "platform/Debug.h"
-#include "platform/FileIO.h"
+#include "platform/core/Debug.h"
+#include "platform/storage/FileIO.h"
 
 namespace tl {
 namespace {

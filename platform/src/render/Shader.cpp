@@ -1,4 +1,4 @@
-#include "platform/Shader.h"
+#include "platform/render/Shader.h"
 
 #include <map>
 #include <mutex>

@@ -1,13 +1,13 @@
-#include "platform/VirtualCamera.h"
+#include "platform/render/VirtualCamera.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "RenderSystems.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
 
 namespace tl {
 namespace {

@@ -1,16 +1,16 @@
-#include "platform/Tween.h"
+#include "platform/tween/Tween.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Debug.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Random.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
+#include "platform/core/Component.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
 
 namespace tl {
 namespace detail {

@@ -1,15 +1,27 @@
-#include "platform/Canvas.h"
+#include "platform/ui/Canvas.h"
 
-#include "platform/CanvasScaler.h"
-#include "platform/EventSystem.h"
-#include "platform/RectTransform.h"
-#include "platform/Transform.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/input/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/UI.h"
 
 namespace tl {
+
+namespace {
+bool RaycastUI(Vector2 screenPosition, RaycastResult& result) {
+  Ref<Graphic> g = UI::HitTest(screenPosition);
+  if (!g) return false;
+  result.graphic = g;
+  result.gameObject = g->gameObject();
+  return true;
+}
+}  // namespace
 
 void Canvas::Awake() {
   if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
   EventSystem::EnsureInstalled();
+  EventSystem::SetUiRaycaster(&RaycastUI);
 }
 
 float Canvas::scaleFactor() const {

@@ -1,8 +1,8 @@
-#include "platform/CanvasScaler.h"
+#include "platform/ui/CanvasScaler.h"
 
 #include <cmath>
 
-#include "platform/Screen.h"
+#include "platform/render/Screen.h"
 
 namespace tl {
 

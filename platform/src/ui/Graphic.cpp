@@ -1,8 +1,8 @@
-#include "platform/Graphic.h"
+#include "platform/ui/Graphic.h"
 
-#include "platform/Canvas.h"
-#include "platform/RectTransform.h"
-#include "platform/Time.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/core/Time.h"
 
 namespace tl {
 

@@ -1,9 +1,9 @@
-#include "platform/GridLayoutGroup.h"
+#include "platform/ui/GridLayoutGroup.h"
 
 #include <cmath>
 #include <vector>
 
-#include "platform/RectTransform.h"
+#include "platform/ui/RectTransform.h"
 
 namespace tl {
 namespace {

@@ -1,6 +1,6 @@
-#include "platform/ScrollRect.h"
+#include "platform/ui/ScrollRect.h"
 
-#include "platform/RectTransform.h"
+#include "platform/ui/RectTransform.h"
 
 namespace tl {
 

@@ -1,6 +1,6 @@
-#include "platform/Selectable.h"
+#include "platform/ui/Selectable.h"
 
-#include "platform/Graphic.h"
+#include "platform/ui/Graphic.h"
 
 namespace tl {
 

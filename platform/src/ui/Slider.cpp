@@ -1,8 +1,8 @@
-#include "platform/Slider.h"
+#include "platform/ui/Slider.h"
 
 #include <cmath>
 
-#include "platform/RectTransform.h"
+#include "platform/ui/RectTransform.h"
 
 namespace tl {
 

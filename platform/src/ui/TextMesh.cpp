@@ -1,9 +1,9 @@
-#include "platform/TextMesh.h"
+#include "platform/ui/TextMesh.h"
 
 #include <algorithm>
 
-#include "../EngineImpl.h"
-#include "platform/GameObject.h"
+#include "../core/EngineImpl.h"
+#include "platform/core/GameObject.h"
 
 namespace tl {
 namespace {

@@ -1,6 +1,6 @@
-#include "platform/Toggle.h"
+#include "platform/ui/Toggle.h"
 
-#include "platform/Graphic.h"
+#include "platform/ui/Graphic.h"
 
 namespace tl {
 

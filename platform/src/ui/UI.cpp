@@ -1,10 +1,10 @@
-#include "platform/UI.h"
+#include "platform/ui/UI.h"
 
 #include <algorithm>
 #include <unordered_set>
 
-#include "platform/Screen.h"
-#include "platform/Transform.h"
+#include "platform/render/Screen.h"
+#include "platform/core/Transform.h"
 
 namespace tl {
 namespace {

@@ -1,12 +1,12 @@
-#include "platform/UITestInput.h"
+#include "platform/ui/UITestInput.h"
 
 #include <stdexcept>
 
-#include "platform/EventSystem.h"
-#include "platform/Graphic.h"
-#include "platform/InputInjector.h"
-#include "platform/RectTransform.h"
-#include "platform/UI.h"
+#include "platform/input/EventSystem.h"
+#include "platform/ui/Graphic.h"
+#include "platform/input/InputInjector.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UI.h"
 
 namespace tl {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "persistence/StringExtensions.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 namespace tl {
 namespace {

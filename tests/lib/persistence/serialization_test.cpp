@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "persistence/LocalCacheManager.h"
-#include "platform/JsonUtility.h"
+#include "platform/storage/JsonUtility.h"
 
 using namespace tl;
 

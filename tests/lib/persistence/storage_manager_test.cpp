@@ -7,10 +7,10 @@
 
 #include "TempDataDir.h"
 #include "persistence/PomeloStorageManager.h"
-#include "platform/DataPath.h"
-#include "platform/Debug.h"
-#include "platform/FileIO.h"
-#include "platform/PlayerPrefs.h"
+#include "platform/storage/DataPath.h"
+#include "platform/core/Debug.h"
+#include "platform/storage/FileIO.h"
+#include "platform/storage/PlayerPrefs.h"
 
 using namespace tl;
 using tl::test::TempDataDir;

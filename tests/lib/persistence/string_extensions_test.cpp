@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "persistence/StringExtensions.h"
-#include "platform/LayerMask.h"
+#include "platform/core/LayerMask.h"
 
 namespace tl {
 namespace {

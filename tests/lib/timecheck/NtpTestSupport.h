@@ -17,13 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/DateTime.h"
-#include "platform/NetAddress.h"
-#include "platform/NetClock.h"
-#include "platform/NetReachability.h"
-#include "platform/NetSockets.h"
-#include "platform/NetThreads.h"
-#include "platform/NetWakeEvent.h"
+#include "platform/net/DateTime.h"
+#include "platform/net/NetAddress.h"
+#include "platform/net/NetClock.h"
+#include "platform/net/NetReachability.h"
+#include "platform/net/NetSockets.h"
+#include "platform/net/NetThreads.h"
+#include "platform/net/NetWakeEvent.h"
 
 namespace tl::test {
 

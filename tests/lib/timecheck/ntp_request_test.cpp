@@ -7,10 +7,10 @@
 #include <condition_variable>
 
 #include "NtpTestSupport.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/MonoBehaviour.h"
-#include "platform/NetResolver.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/net/NetResolver.h"
 #include "timecheck/NtpRequest.h"
 
 namespace tl {

@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "NtpTestSupport.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/MonoBehaviour.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/MonoBehaviour.h"
 #include "timecheck/NtpRequest.h"
 #include "timecheck/TimeValidator.h"
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "NtpTestSupport.h"
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "timecheck/NtpRequest.h"
 #include "timecheck/TimeValidator.h"
 

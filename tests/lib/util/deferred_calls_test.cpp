@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "platform/GameObject.h"
-#include "platform/MonoBehaviour.h"
-#include "platform/Time.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/core/Time.h"
 #include "util/ActionExtensions.h"
 #include "util/AnimationCurveExtensions.h"
 #include "util/DeferredCalls.h"

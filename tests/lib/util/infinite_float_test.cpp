@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/Debug.h"
-#include "platform/Random.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Random.h"
 #include "util/NumberFormat.h"
 
 namespace tl {

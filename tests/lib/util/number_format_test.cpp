@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "util/BoolExtensions.h"
 #include "util/ColorExtensions.h"
 #include "util/FloatExtentions.h"

@@ -1,7 +1,7 @@
 // Scene singletons: lazy lookup, the missing-instance error, duplicate removal, forgetting.
 #include "EngineFixture.h"
-#include "platform/GameObject.h"
-#include "platform/SceneManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
 #include "util/SceneSingleton.h"
 
 namespace tl {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "util/Vector2Extensions.h"
 #include "util/Vector3Extensions.h"
 

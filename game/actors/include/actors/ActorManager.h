@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "actors/PlayerInfoWrapper.h"
-#include "platform/GameObject.h"
-#include "platform/MonoBehaviour.h"
-#include "platform/Ref.h"
-#include "platform/Transform.h"
-#include "platform/Vector3.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
+#include "platform/math/Vector3.h"
 #include "util/SceneSingleton.h"
 
 namespace tl {

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/MonoBehaviour.h"
+#include "platform/core/MonoBehaviour.h"
 
 namespace tl {
 

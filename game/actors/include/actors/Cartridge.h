@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/MonoBehaviour.h"
-#include "platform/Rigidbody.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace tl {
 

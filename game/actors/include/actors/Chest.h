@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/Animator.h"
-#include "platform/MonoBehaviour.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/MonoBehaviour.h"
 
 namespace tl {
 

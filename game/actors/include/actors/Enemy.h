@@ -5,13 +5,13 @@
 
 #include "actors/EnemyAnimType.h"
 #include "actors/HpGauge.h"
-#include "platform/Animator.h"
-#include "platform/Collider.h"
-#include "platform/Material.h"
-#include "platform/MonoBehaviour.h"
-#include "platform/Renderer.h"
-#include "platform/Task.h"
-#include "platform/TextMesh.h"
+#include "platform/anim/Animator.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Material.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/render/Renderer.h"
+#include "platform/core/Task.h"
+#include "platform/ui/TextMesh.h"
 
 namespace tl {
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <memory>
 
-#include "platform/Material.h"
-#include "platform/MonoBehaviour.h"
-#include "platform/Renderer.h"
+#include "platform/render/Material.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/render/Renderer.h"
 
 namespace tl {
 

@@ -2,12 +2,12 @@
 // One fighter: stats, label, animation, the drag-and-merge gesture, death and revival.
 #include "actors/PlayerAnimType.h"
 #include "flow/PlayerParams.h"
-#include "platform/Animator.h"
-#include "platform/Collider.h"
-#include "platform/EventSystems.h"
-#include "platform/MonoBehaviour.h"
-#include "platform/TextMesh.h"
-#include "platform/Tween.h"
+#include "platform/anim/Animator.h"
+#include "platform/physics/Collider.h"
+#include "platform/input/EventSystems.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/ui/TextMesh.h"
+#include "platform/tween/Tween.h"
 
 namespace tl {
 

@@ -6,9 +6,9 @@
 
 #include "actors/Enemy.h"
 #include "actors/PlayerAnimType.h"
-#include "platform/LayerMask.h"
-#include "platform/MonoBehaviour.h"
-#include "platform/Physics.h"
+#include "platform/core/LayerMask.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/physics/Physics.h"
 
 namespace tl {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/JsonUtility.h"
+#include "platform/storage/JsonUtility.h"
 
 namespace tl {
 

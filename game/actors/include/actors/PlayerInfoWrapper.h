@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "actors/PlayerInfo.h"
-#include "platform/JsonUtility.h"
+#include "platform/storage/JsonUtility.h"
 
 namespace tl {
 

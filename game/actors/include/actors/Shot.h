@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/Collider.h"
-#include "platform/MonoBehaviour.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/MonoBehaviour.h"
 
 namespace tl {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/MonoBehaviour.h"
-#include "platform/Button.h"
-#include "platform/Text.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 
 namespace tl {
 

@@ -12,10 +12,10 @@
 #include "flow/StageData.h"
 #include "flow/StagePhase.h"
 #include "flow/TextType.h"
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/MonoBehaviour.h"
-#include "platform/Text.h"
+#include "platform/render/Camera.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/ui/Text.h"
 #include "util/SceneSingleton.h"
 
 namespace tl {

@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/GameObject.h"
-#include "platform/MonoBehaviour.h"
-#include "platform/Button.h"
-#include "platform/Text.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 
 namespace tl {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "platform/MonoBehaviour.h"
-#include "platform/Text.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/ui/Text.h"
 
 namespace tl {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/Ease.h"
-#include "platform/MonoBehaviour.h"
+#include "platform/tween/Ease.h"
+#include "platform/core/MonoBehaviour.h"
 
 namespace tl {
 

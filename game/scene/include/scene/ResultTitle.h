@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/MonoBehaviour.h"
+#include "platform/core/MonoBehaviour.h"
 
 namespace tl {
 

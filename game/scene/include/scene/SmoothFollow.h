@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "platform/MonoBehaviour.h"
-#include "platform/Vector3.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/math/Vector3.h"
 
 namespace tl {
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <memory>
 
-#include "platform/Animator.h"
-#include "platform/Ref.h"
-#include "platform/Transform.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
 
 namespace tl {
 

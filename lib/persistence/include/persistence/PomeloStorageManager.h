@@ -22,7 +22,7 @@
 
 #include "persistence/PomeloStorageFilename.h"
 #include "persistence/Serialization.h"
-#include "platform/JsonUtility.h"
+#include "platform/storage/JsonUtility.h"
 
 namespace tl {
 

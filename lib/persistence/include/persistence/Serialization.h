@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/JsonUtility.h"
+#include "platform/storage/JsonUtility.h"
 
 namespace tl {
 

@@ -10,7 +10,7 @@
 
 #include "persistence/DataContractInfiniteFloat.h"
 #include "persistence/DataContractXml.h"
-#include "platform/Color.h"
+#include "platform/math/Color.h"
 
 namespace tl {
 

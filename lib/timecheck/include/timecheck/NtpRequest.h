@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/DateTime.h"
-#include "platform/Task.h"
+#include "platform/net/DateTime.h"
+#include "platform/core/Task.h"
 
 namespace tl {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/DateTime.h"
-#include "platform/Task.h"
+#include "platform/net/DateTime.h"
+#include "platform/core/Task.h"
 #include "timecheck/TimeValidateState.h"
 #include "timecheck/TimeValidateTask.h"
 #include "timecheck/TimeValidationResult.h"

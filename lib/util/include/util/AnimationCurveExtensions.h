@@ -1,6 +1,6 @@
 #pragma once
 // Shared ease curves and key extremes.
-#include "platform/AnimationCurve.h"
+#include "platform/math/AnimationCurve.h"
 
 namespace tl {
 

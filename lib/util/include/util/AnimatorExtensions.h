@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "platform/Animator.h"
-#include "platform/Ref.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Ref.h"
 
 namespace tl {
 

@@ -2,7 +2,7 @@
 // Clamped colour arithmetic and hexadecimal colour codes.
 #include <string>
 
-#include "platform/Color.h"
+#include "platform/math/Color.h"
 
 namespace tl {
 

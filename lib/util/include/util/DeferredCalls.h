@@ -5,9 +5,9 @@
 // SafeStopTask, and then calls nothing more.
 #include <functional>
 
-#include "platform/MonoBehaviour.h"
-#include "platform/Ref.h"
-#include "platform/Task.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Task.h"
 #include "util/ActionExtensions.h"
 
 namespace tl {

@@ -1,8 +1,8 @@
 #pragma once
 #include <string_view>
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 #include "util/PlayableDirector.h"
 
 namespace tl {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Vector3.h"
+#include "platform/math/Vector3.h"
 
 namespace tl {
 

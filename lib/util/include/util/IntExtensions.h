@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 namespace tl {
 

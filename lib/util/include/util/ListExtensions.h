@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Random.h"
-#include "platform/Vector3.h"
+#include "platform/core/Random.h"
+#include "platform/math/Vector3.h"
 #include "util/ChooseData.h"
 
 namespace tl {

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "platform/Mesh.h"
+#include "platform/render/Mesh.h"
 
 namespace tl {
 

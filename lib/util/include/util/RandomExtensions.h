@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 namespace tl {
 

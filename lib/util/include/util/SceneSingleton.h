@@ -5,10 +5,10 @@
 //
 // The name in the error line is TypeNameOf<T>(): the C++ class name without the leading "tl::"
 // namespace ("StageManager is nothing." for tl::StageManager).
-#include "platform/Debug.h"
-#include "platform/MonoBehaviour.h"
-#include "platform/Object.h"
-#include "platform/Ref.h"
+#include "platform/core/Debug.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
 
 namespace tl {
 

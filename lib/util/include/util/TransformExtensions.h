@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Bounds.h"
-#include "platform/GameObject.h"
-#include "platform/LayerMask.h"
-#include "platform/Transform.h"
-#include "platform/Vector2.h"
-#include "platform/Vector3.h"
+#include "platform/math/Bounds.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/LayerMask.h"
+#include "platform/core/Transform.h"
+#include "platform/math/Vector2.h"
+#include "platform/math/Vector3.h"
 
 namespace tl {
 

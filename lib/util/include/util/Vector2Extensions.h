@@ -1,7 +1,7 @@
 #pragma once
 // Pure operations on 2D vectors: component edits, measures, rotations and signed angles.
-#include "platform/Vector2.h"
-#include "platform/Vector3.h"
+#include "platform/math/Vector2.h"
+#include "platform/math/Vector3.h"
 
 namespace tl {
 

@@ -2,9 +2,9 @@
 // Pure operations on 3D vectors: component edits, measures, near checks, rotations about one
 // axis, signed angles in the ground plane (XZ), random directions in a cone, rounding and NaN
 // repair. Angles are in degrees unless the name says Rad.
-#include "platform/Ref.h"
-#include "platform/Vector2.h"
-#include "platform/Vector3.h"
+#include "platform/core/Ref.h"
+#include "platform/math/Vector2.h"
+#include "platform/math/Vector3.h"
 
 namespace tl {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/Debug.h"
+#include "platform/core/Debug.h"
 
 namespace tl::sdl2 {
 

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/GameObject.h"
-#include "platform/Material.h"
-#include "platform/Mesh.h"
-#include "platform/MeshFilter.h"
-#include "platform/Object.h"
-#include "platform/Renderer.h"
-#include "platform/Screen.h"
-#include "platform/Shader.h"
-#include "platform/TextMesh.h"
-#include "platform/Transform.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/core/Object.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Shader.h"
+#include "platform/ui/TextMesh.h"
+#include "platform/core/Transform.h"
 
 namespace tl::sdl2 {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/Sdl2Audio.h"
+#include "platform/sdl2/Sdl2Audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
-#include "platform/Debug.h"
+#include "platform/core/Debug.h"
 
 namespace tl {
 

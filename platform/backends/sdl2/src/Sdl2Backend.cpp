@@ -1,4 +1,4 @@
-#include "platform/Sdl2Backend.h"
+#include "platform/sdl2/Sdl2Backend.h"
 
 #include <SDL.h>
 
@@ -12,15 +12,15 @@
 #include "FontCache.h"
 #include "Renderer3D.h"
 #include "UIRenderer.h"
-#include "platform/Application.h"
-#include "platform/DataPath.h"
-#include "platform/Debug.h"
-#include "platform/Engine.h"
-#include "platform/Graphics.h"
-#include "platform/InputInjector.h"
-#include "platform/Screen.h"
-#include "platform/ScreenCapture.h"
-#include "platform/UI.h"
+#include "platform/core/Application.h"
+#include "platform/storage/DataPath.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/render/Graphics.h"
+#include "platform/input/InputInjector.h"
+#include "platform/render/Screen.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/ui/UI.h"
 
 namespace tl {
 

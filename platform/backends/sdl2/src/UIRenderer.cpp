@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/Canvas.h"
-#include "platform/Image.h"
-#include "platform/RawImage.h"
-#include "platform/Text.h"
-#include "platform/UI.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UI.h"
 
 namespace tl::sdl2 {
 namespace {

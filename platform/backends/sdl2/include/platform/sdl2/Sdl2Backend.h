@@ -1,0 +1,82 @@
+#pragma once
+// Drives the engine in a desktop window: a portrait window (540 × 960 by default, resizable),
+// frames at Application::targetFrameRate with the measured frame time fed to Engine::Step, the
+// mouse as the single pointer and the keyboard through the input injector (Escape is the back
+// key), F12 for a screenshot in the data directory, the world and the UI drawn with SDL's
+// software renderer, and sound through the mixer. It also runs under SDL's "offscreen" video
+// driver, so tests can draw and capture frames without a display.
+#include <memory>
+#include <string>
+
+#include "platform/input/Input.h"
+#include "platform/sdl2/Sdl2Audio.h"
+#include "platform/math/Vector2.h"
+
+namespace tl {
+
+struct Sdl2Options {
+  int width = 540;
+  int height = 960;
+  std::string title = "Tierlane";
+  bool resizable = true;
+  bool hidden = false;       // create the window without showing it
+  bool fitToDisplay = true;  // shrink (keeping the proportions) to fit a smaller display
+  bool audio = true;
+};
+
+// Where the time of the last frame went, in milliseconds.
+struct Sdl2FrameTimes {
+  double frameSeconds = 0.0;  // the delta handed to Engine::Step
+  double logicMs = 0.0;       // the engine's frame without the drawing
+  double drawMs = 0.0;        // world and UI drawing
+  double presentMs = 0.0;     // showing the frame
+  int triangles = 0;
+};
+
+class Sdl2Backend {
+ public:
+  explicit Sdl2Backend(Sdl2Options options = {});
+  ~Sdl2Backend();
+  Sdl2Backend(const Sdl2Backend&) = delete;
+  Sdl2Backend& operator=(const Sdl2Backend&) = delete;
+
+  // Opens the window, the renderer, the fonts and (when asked) the audio device, sets the
+  // screen size and registers the drawing and the screen capture. Throws std::runtime_error with
+  // SDL's message when no window can be made.
+  void Open();
+  void Close();
+  bool isOpen() const;
+
+  // One frame: window events, Engine::Step with the real time since the previous frame,
+  // showing the frame, then waiting until the next frame is due.
+  void Step();
+  // One frame that lasts exactly `seconds`, without waiting (scripted runs, tests, benchmarks).
+  void StepFixed(double seconds);
+  // Frames until the window is closed or Application::Quit is called, at most maxFrames
+  // (<= 0: no limit). Returns the frame count.
+  int Run(int maxFrames = 0);
+  // Draws the current state again without a frame of the engine (benchmarks).
+  void Redraw();
+
+  const Sdl2FrameTimes& lastFrame() const;
+  int framesStepped() const;
+
+  // Queues a mouse event (left button) or a key event as the window would receive it from the
+  // player; it is handled with the next frame's window events. Screen points are in pixels with
+  // (0, 0) at the bottom-left. Scripted sessions play through these.
+  void PushMouse(Vector2 screenPoint, bool pressed);
+  void PushKey(KeyCode key, bool down);
+
+  // Saves what is on screen as a PNG in the data directory; returns the path ("" on failure).
+  std::string SaveScreenshot();
+  Sdl2Audio& audio();
+
+  // Whether a window can be shown here: DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER is set.
+  static bool DisplayAvailable();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tl

@@ -1,0 +1,18 @@
+#pragma once
+// A UI image showing a texture (or a part of it given by uvRect).
+#include <memory>
+
+#include "platform/ui/Graphic.h"
+#include "platform/math/Rect.h"
+
+namespace tl {
+
+class Texture;  // defined with the texture model
+
+class RawImage : public Graphic {
+ public:
+  std::shared_ptr<Texture> texture;
+  Rect uvRect{0.0f, 0.0f, 1.0f, 1.0f};
+};
+
+}  // namespace tl

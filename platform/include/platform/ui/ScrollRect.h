@@ -1,0 +1,53 @@
+#pragma once
+// Scrolls `content` inside `viewport` by dragging. The viewport clips the content for the hit
+// test. Elastic movement settles at once (it behaves as Clamped); there is no inertia.
+#include "platform/input/EventSystems.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/math/Rect.h"
+#include "platform/ui/UIEvent.h"
+#include "platform/math/Vector2.h"
+
+namespace tl {
+
+class RectTransform;
+
+class ScrollRect : public MonoBehaviour,
+                   public IInitializePotentialDragHandler,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler {
+ public:
+  enum class MovementType { Unrestricted, Elastic, Clamped };
+  using ScrollRectEvent = UIEvent<Vector2>;
+
+  Ref<RectTransform> content;
+  Ref<RectTransform> viewport;  // none: this object's rectangle
+  bool horizontal = true;
+  bool vertical = true;
+  MovementType movementType = MovementType::Elastic;
+  ScrollRectEvent onValueChanged;
+
+  // 0 … 1 per axis: (0, 0) shows the content's bottom-left, (0, 1) its top-left.
+  Vector2 normalizedPosition() const;
+  void set_normalizedPosition(Vector2 v);
+  float horizontalNormalizedPosition() const { return normalizedPosition().x; }
+  float verticalNormalizedPosition() const { return normalizedPosition().y; }
+  void set_horizontalNormalizedPosition(float v);
+  void set_verticalNormalizedPosition(float v);
+
+  // Screen rectangle of the viewport.
+  Rect viewRect() const;
+
+  void OnInitializePotentialDrag(PointerEventData& eventData) override {}
+  void OnBeginDrag(PointerEventData& eventData) override;
+  void OnDrag(PointerEventData& eventData) override;
+  void OnEndDrag(PointerEventData& eventData) override;
+
+ private:
+  void MoveContentBy(Vector2 screenDelta);
+  void Clamp();
+  bool dragging_ = false;
+  Vector2 lastPointer_;
+};
+
+}  // namespace tl

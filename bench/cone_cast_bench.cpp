@@ -4,10 +4,10 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/physics/Physics.h"
 #include "platform/core/Random.h"
-#include "platform/physics/SphereCollider.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/SphereCollider.h"
 #include "util/RaycastExtensions.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include "actors/ActorManager.h"
 #include "actors/PlayerInfoWrapper.h"
 #include "persistence/PomeloStorageManager.h"
-#include "platform/storage/DataPath.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
-#include "platform/headless/HeadlessBackend.h"
 #include "platform/core/SceneManager.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/storage/DataPath.h"
 #include "scene/MainScene.h"
 
 using namespace tl;

@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "platform/physics/BoxCollider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/physics/Physics.h"
-#include "platform/physics/SphereCollider.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/SphereCollider.h"
 
 using namespace tl;
 

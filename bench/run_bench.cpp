@@ -16,12 +16,12 @@
 #include "actors/PlayerInfoWrapper.h"
 #include "flow/StageManager.h"
 #include "persistence/PomeloStorageManager.h"
-#include "platform/storage/DataPath.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
-#include "platform/headless/HeadlessBackend.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/storage/DataPath.h"
 #include "scene/MainScene.h"
 
 using namespace tl;

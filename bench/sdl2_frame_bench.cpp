@@ -15,13 +15,13 @@
 #include "flow/StageManager.h"
 #include "flow/StartPanel.h"
 #include "persistence/PomeloStorageManager.h"
-#include "platform/ui/Button.h"
-#include "platform/storage/DataPath.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
-#include "platform/render/ScreenCapture.h"
 #include "platform/core/SceneManager.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/sdl2/Sdl2Backend.h"
+#include "platform/storage/DataPath.h"
+#include "platform/ui/Button.h"
 #include "scene/MainScene.h"
 
 using namespace tl;

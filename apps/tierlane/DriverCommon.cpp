@@ -4,9 +4,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/storage/DataPath.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
+#include "platform/storage/DataPath.h"
 #include "scene/DontDestroyObject.h"
 
 namespace tl::driver {

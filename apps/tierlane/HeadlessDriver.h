@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "flow/GameMode.h"
-#include "platform/headless/HeadlessBackend.h"
-#include "platform/storage/JsonUtility.h"
 #include "platform/core/Ref.h"
+#include "platform/headless/HeadlessBackend.h"
 #include "platform/math/Vector2.h"
+#include "platform/storage/JsonUtility.h"
 
 namespace tl {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "flow/GameMode.h"
-#include "platform/storage/JsonUtility.h"
-#include "platform/sdl2/Sdl2Backend.h"
 #include "platform/math/Vector2.h"
+#include "platform/sdl2/Sdl2Backend.h"
+#include "platform/storage/JsonUtility.h"
 
 namespace tl {
 

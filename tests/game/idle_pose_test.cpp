@@ -6,8 +6,8 @@
 
 #include "MainSceneFixture.h"
 #include "actors/Enemy.h"
-#include "platform/render/Graphics.h"
 #include "platform/core/Transform.h"
+#include "platform/render/Graphics.h"
 
 namespace tl::test {
 namespace {

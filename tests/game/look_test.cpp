@@ -6,10 +6,10 @@
 #include "MainSceneFixture.h"
 #include "actors/Chest.h"
 #include "actors/Enemy.h"
+#include "platform/core/Transform.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Text.h"
-#include "platform/core/Transform.h"
 
 namespace tl::test {
 namespace {

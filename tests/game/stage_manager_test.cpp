@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "MainSceneFixture.h"
-#include "actors/Enemy.h"
 #include "actors/Chest.h"
+#include "actors/Enemy.h"
 
 using namespace tl;
 using namespace tl::test;

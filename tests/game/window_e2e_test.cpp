@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/ScreenCapture.h"
 #include "platform/storage/FileIO.h"
 #include "platform/storage/JsonUtility.h"
-#include "platform/render/ScreenCapture.h"
 
 namespace tl {
 namespace {

@@ -3,8 +3,8 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/headless/HeadlessBackend.h"
 #include "platform/core/Time.h"
+#include "platform/headless/HeadlessBackend.h"
 
 namespace tl {
 namespace {

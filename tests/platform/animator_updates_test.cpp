@@ -8,8 +8,8 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/render/Graphics.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/render/Graphics.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace tl {

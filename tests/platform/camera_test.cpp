@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
-#include "platform/render/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/physics/Physics.h"
-#include "platform/render/Screen.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
 
 using namespace tl;
 

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "platform/math/AnimationCurve.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/MonoBehaviour.h"
 #include "platform/core/Task.h"
 #include "platform/core/Time.h"
+#include "platform/math/AnimationCurve.h"
 
 namespace tl::test {
 namespace {

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics/BoxCollider.h"
-#include "platform/render/Camera.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
-#include "platform/input/EventSystems.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/input/EventSystems.h"
 #include "platform/input/InputInjector.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/UI.h"
 #include "platform/ui/UITestInput.h"

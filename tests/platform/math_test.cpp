@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Debug.h"
-#include "platform/math/Quaternion.h"
 #include "platform/core/Random.h"
+#include "platform/math/Quaternion.h"
 
 namespace tl {
 namespace {

@@ -3,18 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/CapsuleCollider.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/headless/HeadlessBackend.h"
 #include "platform/core/MonoBehaviour.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
-#include "platform/core/Time.h"
-#include "platform/core/Transform.h"
 
 using namespace tl;
 

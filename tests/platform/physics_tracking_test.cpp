@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "platform/physics/BoxCollider.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/MonoBehaviour.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"

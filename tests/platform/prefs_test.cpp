@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "TempDataDir.h"
-#include "platform/storage/DataPath.h"
 #include "platform/core/Debug.h"
+#include "platform/storage/DataPath.h"
 #include "platform/storage/FileIO.h"
 #include "platform/storage/JsonUtility.h"
 #include "platform/storage/PlayerPrefs.h"

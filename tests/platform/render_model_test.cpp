@@ -2,21 +2,21 @@
 
 #include <vector>
 
-#include "platform/physics/BoxCollider.h"
-#include "platform/render/Camera.h"
-#include "platform/physics/CapsuleCollider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/render/Graphics.h"
+#include "platform/core/Transform.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Graphics.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/physics/Physics.h"
 #include "platform/render/Shader.h"
-#include "platform/physics/SphereCollider.h"
-#include "platform/core/Transform.h"
 
 using namespace tl;
 

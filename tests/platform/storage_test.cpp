@@ -8,8 +8,8 @@
 
 #include "TempDataDir.h"
 #include "platform/core/Alert.h"
-#include "platform/storage/DataPath.h"
 #include "platform/core/Debug.h"
+#include "platform/storage/DataPath.h"
 #include "platform/storage/FileIO.h"
 
 using namespace tl;

@@ -4,9 +4,9 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/headless/HeadlessBackend.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/headless/HeadlessBackend.h"
 #include "platform/tween/Tween.h"
 
 namespace tl {

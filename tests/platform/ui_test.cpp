@@ -6,8 +6,8 @@
 
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
-#include "platform/input/EventSystem.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/input/EventSystem.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputInjector.h"
 #include "platform/render/Screen.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/render/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/headless/HeadlessBackend.h"
 #include "platform/core/Transform.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/render/Camera.h"
 #include "platform/render/VirtualCamera.h"
 
 using namespace tl;

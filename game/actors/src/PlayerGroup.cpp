@@ -6,8 +6,8 @@
 #include "actors/Chest.h"
 #include "actors/Player.h"
 #include "flow/StageManager.h"
-#include "platform/physics/Collider.h"
 #include "platform/core/Time.h"
+#include "platform/physics/Collider.h"
 
 namespace tl {
 

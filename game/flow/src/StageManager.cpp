@@ -12,9 +12,9 @@
 #include "flow/StartPanel.h"
 #include "persistence/PomeloStorageManager.h"
 #include "platform/core/Debug.h"
+#include "platform/core/SceneManager.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
-#include "platform/core/SceneManager.h"
 
 namespace tl {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
-#include "platform/math/Mathf.h"
 #include "platform/core/Time.h"
+#include "platform/math/Mathf.h"
 
 namespace tl {
 

@@ -1,9 +1,9 @@
 #include "scene/FxBurst.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
-#include "platform/core/Transform.h"
 #include "platform/tween/Tween.h"
 
 namespace tl {

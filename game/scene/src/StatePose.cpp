@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/tween/Ease.h"
 #include "platform/core/GameObject.h"
-#include "platform/render/Graphics.h"
 #include "platform/math/Mathf.h"
+#include "platform/render/Graphics.h"
+#include "platform/tween/Ease.h"
 
 namespace tl {
 

@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "platform/core/Alert.h"
-#include "platform/storage/DataPath.h"
 #include "platform/core/Debug.h"
+#include "platform/storage/DataPath.h"
 #include "platform/storage/FileIO.h"
 #include "platform/storage/PlayerPrefs.h"
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/math/Quaternion.h"
 #include "platform/core/Random.h"
 #include "platform/core/Transform.h"
+#include "platform/math/Quaternion.h"
 
 namespace tl {
 

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "platform/core/Behaviour.h"
-#include "platform/render/Camera.h"
-#include "platform/physics/Collider.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
-#include "platform/input/EventSystems.h"
-#include "platform/input/Input.h"
-#include "platform/physics/Physics.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/input/EventSystems.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
 
 namespace tl {
 namespace {

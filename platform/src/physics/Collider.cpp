@@ -2,8 +2,8 @@
 
 #include "PhysicsWorld.h"
 #include "platform/core/GameObject.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace tl {
 

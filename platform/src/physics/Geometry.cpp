@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "PhysicsWorld.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/SphereCollider.h"
-#include "platform/core/Transform.h"
 
 namespace tl::physics {
 namespace {

@@ -5,10 +5,10 @@
 #include <stdexcept>
 
 #include "PhysicsWorld.h"
-#include "platform/physics/Collider.h"
 #include "platform/core/GameObject.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace tl {
 namespace {

@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector3.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
-#include "platform/math/Quaternion.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/math/Vector3.h"
 
 namespace tl::physics {
 

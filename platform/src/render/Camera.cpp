@@ -5,8 +5,8 @@
 
 #include "RenderSystems.h"
 #include "platform/core/GameObject.h"
-#include "platform/render/Screen.h"
 #include "platform/core/Transform.h"
+#include "platform/render/Screen.h"
 
 namespace tl {
 namespace {

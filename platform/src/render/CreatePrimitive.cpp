@@ -1,11 +1,11 @@
 #include <map>
 
+#include "platform/core/GameObject.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
-#include "platform/core/GameObject.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/physics/SphereCollider.h"
 
 namespace tl {
 namespace {

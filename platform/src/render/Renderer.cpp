@@ -5,10 +5,10 @@
 #include "RenderSystems.h"
 #include "RendererRegistry.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
-#include "platform/core/Transform.h"
 
 namespace tl {
 namespace render {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "RenderSystems.h"
-#include "platform/render/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/render/Camera.h"
 
 namespace tl {
 namespace {

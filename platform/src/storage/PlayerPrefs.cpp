@@ -7,8 +7,8 @@
 #include <optional>
 #include <variant>
 
-#include "platform/storage/DataPath.h"
 #include "platform/core/Debug.h"
+#include "platform/storage/DataPath.h"
 #include "platform/storage/FileIO.h"
 #include "platform/storage/JsonUtility.h"
 

@@ -1,9 +1,9 @@
 #include "platform/ui/Canvas.h"
 
-#include "platform/ui/CanvasScaler.h"
-#include "platform/input/EventSystem.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/core/Transform.h"
+#include "platform/input/EventSystem.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UI.h"
 
 namespace tl {

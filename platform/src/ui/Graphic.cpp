@@ -1,8 +1,8 @@
 #include "platform/ui/Graphic.h"
 
+#include "platform/core/Time.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/core/Time.h"
 
 namespace tl {
 

@@ -1,9 +1,9 @@
 #include "platform/ui/RectTransform.h"
 
-#include "platform/ui/Canvas.h"
 #include "platform/core/GameObject.h"
-#include "platform/render/Screen.h"
 #include "platform/core/Transform.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Canvas.h"
 
 namespace tl {
 namespace {

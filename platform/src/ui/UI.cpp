@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "platform/render/Screen.h"
 #include "platform/core/Transform.h"
+#include "platform/render/Screen.h"
 
 namespace tl {
 namespace {

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "platform/input/EventSystem.h"
-#include "platform/ui/Graphic.h"
 #include "platform/input/InputInjector.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UI.h"
 

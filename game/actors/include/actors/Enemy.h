@@ -6,11 +6,11 @@
 #include "actors/EnemyAnimType.h"
 #include "actors/HpGauge.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/core/Task.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Material.h"
-#include "platform/core/MonoBehaviour.h"
 #include "platform/render/Renderer.h"
-#include "platform/core/Task.h"
 #include "platform/ui/TextMesh.h"
 
 namespace tl {

@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "platform/render/Material.h"
 #include "platform/core/MonoBehaviour.h"
+#include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 
 namespace tl {

@@ -3,11 +3,11 @@
 #include "actors/PlayerAnimType.h"
 #include "flow/PlayerParams.h"
 #include "platform/anim/Animator.h"
-#include "platform/physics/Collider.h"
-#include "platform/input/EventSystems.h"
 #include "platform/core/MonoBehaviour.h"
-#include "platform/ui/TextMesh.h"
+#include "platform/input/EventSystems.h"
+#include "platform/physics/Collider.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/TextMesh.h"
 
 namespace tl {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/physics/Collider.h"
 #include "platform/core/MonoBehaviour.h"
+#include "platform/physics/Collider.h"
 
 namespace tl {
 

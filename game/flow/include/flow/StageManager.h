@@ -12,9 +12,9 @@
 #include "flow/StageData.h"
 #include "flow/StagePhase.h"
 #include "flow/TextType.h"
-#include "platform/render/Camera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/MonoBehaviour.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Text.h"
 #include "util/SceneSingleton.h"
 

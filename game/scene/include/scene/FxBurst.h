@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/tween/Ease.h"
 #include "platform/core/MonoBehaviour.h"
+#include "platform/tween/Ease.h"
 
 namespace tl {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/net/DateTime.h"
 #include "platform/core/Task.h"
+#include "platform/net/DateTime.h"
 
 namespace tl {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/net/DateTime.h"
 #include "platform/core/Task.h"
+#include "platform/net/DateTime.h"
 #include "timecheck/TimeValidateState.h"
 #include "timecheck/TimeValidateTask.h"
 #include "timecheck/TimeValidationResult.h"

@@ -3,11 +3,11 @@
 #include <span>
 #include <vector>
 
-#include "platform/render/Camera.h"
-#include "platform/math/Mathf.h"
-#include "platform/physics/Physics.h"
 #include "platform/core/Ref.h"
+#include "platform/math/Mathf.h"
 #include "platform/math/Vector3.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
 
 namespace tl {
 

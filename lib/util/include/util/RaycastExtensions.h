@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "platform/physics/Physics.h"
 #include "platform/math/Vector3.h"
+#include "platform/physics/Physics.h"
 
 namespace tl {
 

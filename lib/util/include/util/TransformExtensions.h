@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/math/Bounds.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/LayerMask.h"
 #include "platform/core/Transform.h"
+#include "platform/math/Bounds.h"
 #include "platform/math/Vector2.h"
 #include "platform/math/Vector3.h"
 

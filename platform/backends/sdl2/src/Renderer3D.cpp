@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
-#include "platform/core/Object.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Shader.h"
 #include "platform/ui/TextMesh.h"
-#include "platform/core/Transform.h"
 
 namespace tl::sdl2 {
 namespace {

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "FontCache.h"
-#include "platform/render/Graphics.h"
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
+#include "platform/render/Graphics.h"
 
 namespace tl {
 class Mesh;

@@ -13,13 +13,13 @@
 #include "Renderer3D.h"
 #include "UIRenderer.h"
 #include "platform/core/Application.h"
-#include "platform/storage/DataPath.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
-#include "platform/render/Graphics.h"
 #include "platform/input/InputInjector.h"
+#include "platform/render/Graphics.h"
 #include "platform/render/Screen.h"
 #include "platform/render/ScreenCapture.h"
+#include "platform/storage/DataPath.h"
 #include "platform/ui/UI.h"
 
 namespace tl {

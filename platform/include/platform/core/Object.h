@@ -8,8 +8,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/math/Quaternion.h"
 #include "platform/core/Ref.h"
+#include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
 
 namespace tl {

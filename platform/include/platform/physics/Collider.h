@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/math/Bounds.h"
 #include "platform/core/Component.h"
+#include "platform/math/Bounds.h"
 #include "platform/physics/Physics.h"
 
 namespace tl {

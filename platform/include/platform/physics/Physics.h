@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/math/Mathf.h"
 #include "platform/core/Ref.h"
+#include "platform/math/Mathf.h"
 #include "platform/math/Vector3.h"
 
 namespace tl {

@@ -6,9 +6,9 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/math/Color.h"
-#include "platform/physics/Physics.h"
 #include "platform/math/Rect.h"
 #include "platform/math/Vector3.h"
+#include "platform/physics/Physics.h"
 
 namespace tl {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/math/Color.h"
-#include "platform/render/Shader.h"
 #include "platform/math/Vector2.h"
 #include "platform/math/Vector4.h"
+#include "platform/render/Shader.h"
 
 namespace tl {
 

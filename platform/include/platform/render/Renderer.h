@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/math/Bounds.h"
 #include "platform/core/Component.h"
+#include "platform/math/Bounds.h"
 #include "platform/render/Material.h"
 
 namespace tl {

@@ -9,10 +9,10 @@
 #include <functional>
 #include <memory>
 
-#include "platform/math/Color.h"
-#include "platform/tween/Ease.h"
 #include "platform/core/Ref.h"
+#include "platform/math/Color.h"
 #include "platform/math/Vector3.h"
+#include "platform/tween/Ease.h"
 
 namespace tl {
 

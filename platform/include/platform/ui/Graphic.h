@@ -3,8 +3,8 @@
 // UI hit test when raycastTarget is set and it is live on an active canvas.
 #include <memory>
 
-#include "platform/math/Color.h"
 #include "platform/core/MonoBehaviour.h"
+#include "platform/math/Color.h"
 #include "platform/math/Rect.h"
 #include "platform/math/Vector2.h"
 

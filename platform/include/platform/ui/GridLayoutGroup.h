@@ -2,8 +2,8 @@
 // Places the active children (with a RectTransform) in a grid of equal cells inside this element.
 // The layout is applied by UI::UpdateLayout (before every hit test and draw) or by SetLayout.
 #include "platform/core/MonoBehaviour.h"
-#include "platform/ui/TextAnchor.h"
 #include "platform/math/Vector2.h"
+#include "platform/ui/TextAnchor.h"
 
 namespace tl {
 

@@ -2,8 +2,8 @@
 // A UI image showing a texture (or a part of it given by uvRect).
 #include <memory>
 
-#include "platform/ui/Graphic.h"
 #include "platform/math/Rect.h"
+#include "platform/ui/Graphic.h"
 
 namespace tl {
 

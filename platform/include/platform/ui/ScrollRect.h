@@ -1,11 +1,11 @@
 #pragma once
 // Scrolls `content` inside `viewport` by dragging. The viewport clips the content for the hit
 // test. Elastic movement settles at once (it behaves as Clamped); there is no inertia.
-#include "platform/input/EventSystems.h"
 #include "platform/core/MonoBehaviour.h"
+#include "platform/input/EventSystems.h"
 #include "platform/math/Rect.h"
-#include "platform/ui/UIEvent.h"
 #include "platform/math/Vector2.h"
+#include "platform/ui/UIEvent.h"
 
 namespace tl {
 

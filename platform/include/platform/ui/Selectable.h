@@ -1,9 +1,9 @@
 #pragma once
 // Base of the UI controls: interactable flag, pointer state and the colour-tint transition of the
 // target graphic (normal, highlighted while the pointer is over it, pressed, disabled).
-#include "platform/math/Color.h"
-#include "platform/input/EventSystems.h"
 #include "platform/core/MonoBehaviour.h"
+#include "platform/input/EventSystems.h"
+#include "platform/math/Color.h"
 
 namespace tl {
 

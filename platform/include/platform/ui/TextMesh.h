@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/math/Color.h"
 #include "platform/core/MonoBehaviour.h"
+#include "platform/math/Color.h"
 #include "platform/ui/TextAnchor.h"
 
 namespace tl {

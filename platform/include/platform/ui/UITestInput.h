@@ -1,8 +1,8 @@
 #pragma once
 // Presses UI controls the way a player does: the pointer goes down at the centre of the control's
 // screen rectangle and comes up a frame later, through the input injector and the event system.
-#include "platform/ui/Button.h"
 #include "platform/math/Vector2.h"
+#include "platform/ui/Button.h"
 
 namespace tl {
 

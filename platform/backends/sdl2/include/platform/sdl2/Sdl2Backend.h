@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/input/Input.h"
-#include "platform/sdl2/Sdl2Audio.h"
 #include "platform/math/Vector2.h"
+#include "platform/sdl2/Sdl2Audio.h"
 
 namespace tl {
 

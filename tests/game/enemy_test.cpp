@@ -117,6 +117,31 @@ TEST_F(EnemyTest, EnemyAttacksOnlyInAnswerWhileEngaged) {
   EXPECT_EQ(Errors(), 0u);
 }
 
+// An enemy whose table gives it no HP falls to the first blow or bullet and pays once; the
+// group goes on to the chest.
+class EnemyWithoutHpTest : public EnemyTest, public ::testing::WithParamInterface<GameMode> {};
+
+TEST_P(EnemyWithoutHpTest, FallsToTheFirstHitAndPaysOnce) {
+  const std::string prefix = GetParam() == GameMode::Warrior ? "WARRIOR" : "GUNNER";
+  BootRun({{10, 0}}, R"({"StageManager": {")" + prefix +
+                         R"(_ENEMY_PARAMS": [{"hp": 0, "atk": 1, "coin": 5}], ")" + prefix +
+                         R"(_STAGE_DATA": [{"stageName": "z", "LvInRowData": ["1,1,1,1,1"]}]}})",
+          GetParam());
+  Ref<Enemy> e = EnemyAt(0, 0);
+  const int coins = Stage()->coinNum;
+  StartRun();
+  ASSERT_GT(Until([&] { return Phase() != "running"; }), 0);
+  EXPECT_EQ(Phase(), "won");
+  EXPECT_TRUE(e->IsDefeated());
+  EXPECT_FALSE(e->_collider->enabled());
+  EXPECT_EQ(Stage()->coinNum, coins + 5);
+  e->TakeDamage(1);
+  EXPECT_EQ(Stage()->coinNum, coins + 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EnemyWithoutHpTest,
+                         ::testing::Values(GameMode::Warrior, GameMode::Gunner));
+
 TEST_F(EnemyTest, ChestOpens) {
   BootRun({}, kTen);
   Ref<Chest> c = ChestAt(0);

@@ -30,6 +30,7 @@ void Enemy::SetEnemy(int tier_, int hp, int atk_, int coin_) {
   tier = tier_;
   maxHp = hp;
   currentHp = hp;
+  defeated = false;
   atk = atk_;
   coin = coin_;
   PlayAnim(EnemyAnimType::Idle, 0.0f);
@@ -81,8 +82,9 @@ void Enemy::DoAttack() {
 }
 
 void Enemy::TakeDamage(int damage) {
-  // A dead enemy takes no further damage (and pays its coins only once).
-  if (!IsAlive()) return;
+  // A defeated enemy takes no further damage (and pays its coins only once). The guard is the
+  // defeat itself, not the HP: an enemy set up with 0 HP or less falls to its first blow.
+  if (defeated) return;
   currentHp -= damage;
   if (currentHp < 1) {
     DoDefeat();
@@ -101,6 +103,7 @@ void Enemy::TakeDamage(int damage) {
 }
 
 void Enemy::DoDefeat() {
+  defeated = true;
   if (_collider) _collider->set_enabled(false);
   if (text_debug) text_debug->text.clear();
   PlayAnim(EnemyAnimType::Dying, 0.0f);
@@ -110,6 +113,7 @@ void Enemy::DoDefeat() {
 }
 
 void Enemy::DoRespawn() {
+  defeated = false;
   currentHp = maxHp;
   UpdateDebugText();
   PlayAnim(EnemyAnimType::Idle, 0.5f);

@@ -156,10 +156,16 @@ class IconvHandle {
   iconv_t cd_;
 };
 
-// Code page 932 rather than strict Shift_JIS: it round-trips ASCII '\' and '~' and holds the
-// common vendor characters (circled digits, FULLWIDTH TILDE, 髙), so ordinary Japanese text
-// passes while emoji and other characters outside the set do not.
+// Two forms of Shift_JIS share most codes but map a few of them to different characters: code
+// page 932 round-trips ASCII '\' and '~' and holds the vendor characters (circled digits,
+// FULLWIDTH TILDE, 髙); strict Shift_JIS gives WAVE DASH, DOUBLE VERTICAL LINE, MINUS SIGN, ¢, £
+// and ¬ for the codes where code page 932 has their fullwidth look-alikes. A character that
+// either form keeps is ordinary Japanese text.
 constexpr const char* kShiftJisEncoding = "CP932";
+constexpr const char* kStrictShiftJisEncoding = "SHIFT_JIS";
+// EM DASH: the current JIS table's character for 0x815C, which the C library's strict table
+// still gives as HORIZONTAL BAR (and code page 932 as well).
+constexpr std::string_view kEmDash = "\xE2\x80\x94";
 
 constexpr const char* kBase64Alphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -362,9 +368,23 @@ std::vector<int> StringExtensions::ToIntList(std::optional<std::string_view> str
 bool StringExtensions::CheckPictograph(std::string_view text) {
   thread_local IconvHandle encoder(kShiftJisEncoding, "UTF-8");
   thread_local IconvHandle decoder("UTF-8", kShiftJisEncoding);
-  std::string sjis = encoder.Convert(text, "?", true);
-  std::string back = decoder.Convert(sjis, "\xEF\xBF\xBD", false);
-  return back != text;
+  thread_local IconvHandle strictEncoder(kStrictShiftJisEncoding, "UTF-8");
+  thread_local IconvHandle strictDecoder("UTF-8", kStrictShiftJisEncoding);
+  auto keeps = [](IconvHandle& to, IconvHandle& from, std::string_view piece) {
+    std::string sjis = to.Convert(piece, "?", true);
+    return from.Convert(sjis, "\xEF\xBF\xBD", false) == piece;
+  };
+  if (keeps(encoder, decoder, text)) return false;
+  // Some character changed on the way: look at each one, and let either form keep it.
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t len = Utf8SequenceLength(text, i);
+    if (len == 0) return true;  // malformed UTF-8
+    std::string_view c = text.substr(i, len);
+    i += len;
+    if (c == kEmDash) continue;
+    if (!keeps(encoder, decoder, c) && !keeps(strictEncoder, strictDecoder, c)) return true;
+  }
+  return false;
 }
 
 int StringExtensions::CompareVersion(std::string_view a, std::string_view b) {

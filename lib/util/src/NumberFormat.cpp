@@ -53,6 +53,21 @@ void AppendMagnitude(std::string& out, bool negative, std::uint64_t magnitude, i
   }
 }
 
+// The number of binary digits after the point of a finite value; its exact decimal form has
+// as many digits after the point, the last of them a 5.
+int FractionDigits(double magnitude) {
+  if (magnitude == 0.0) return 0;
+  int exponent = 0;
+  double fraction = std::frexp(magnitude, &exponent);
+  auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  exponent -= 53;
+  while ((mantissa & 1) == 0) {
+    mantissa >>= 1;
+    ++exponent;
+  }
+  return exponent < 0 ? -exponent : 0;
+}
+
 [[noreturn]] void ThrowFormat(std::string_view what, std::string_view text) {
   std::string message(what);
   message += " \"";
@@ -102,13 +117,32 @@ void NumberFormat::AppendFixed(std::string& out, double value, int decimals, boo
       fraction /= 10;
     }
   } else {
-    char* end = std::to_chars(slowBuf, slowBuf + sizeof slowBuf, magnitude,
-                              std::chars_format::fixed, decimals)
+    // The conversion rounds exact halves to even; an exact half is written with one more
+    // digit (a final 5) instead, and rounded up by hand so that every path rounds alike.
+    const bool half = FractionDigits(magnitude) == decimals + 1;
+    char* begin = slowBuf + 1;
+    char* end = std::to_chars(begin, slowBuf + sizeof slowBuf, magnitude,
+                              std::chars_format::fixed, half ? decimals + 1 : decimals)
                     .ptr;
-    char* point = std::find(slowBuf, end, '.');
-    intEnd = std::copy(slowBuf, point, intBuf);
+    if (half) {
+      --end;  // the 5
+      bool carry = true;
+      for (char* p = end; carry && p > begin;) {
+        --p;
+        if (*p == '.') continue;
+        if (*p == '9') {
+          *p = '0';
+        } else {
+          ++*p;
+          carry = false;
+        }
+      }
+      if (carry) *--begin = '1';
+    }
+    char* point = std::find(begin, end, '.');
+    intEnd = std::copy(begin, point, intBuf);
     frac = point == end ? point : point + 1;
-    nonZero = std::any_of(slowBuf, end, [](char c) { return c >= '1' && c <= '9'; });
+    nonZero = std::any_of(begin, end, [](char c) { return c >= '1' && c <= '9'; });
   }
   if (value < 0 && nonZero) out += '-';
   AppendGroupedDigits(out, intBuf, intEnd, grouped, info);

@@ -47,12 +47,28 @@ TEST(SerializationListTest, WrapsTheVeryListAndWritesTarget) {
 }
 
 TEST(SerializationDictionaryTest, WritesKeysAndValuesAsParallelLists) {
-  std::map<std::string, int> dict{{"a", 1}, {"b", 2}};
+  Dictionary<std::string, int> dict{{"a", 1}, {"b", 2}};
   Serialization<std::string, int> wrapper(dict);
   EXPECT_EQ(&wrapper.ToDictionary(), &dict);
   EXPECT_EQ(JsonUtility::ToJson(wrapper), "{\"keys\":[\"a\",\"b\"],\"values\":[1,2]}");
 
-  std::map<int, Info> records{{3, {7, 1}}};
+  // The lists follow the order in which the entries were added, not the order of the keys;
+  // a key assigned again keeps its place and a removed one leaves the others in theirs.
+  Dictionary<std::string, int> added;
+  added["zeta"] = 1;
+  added["alpha"] = 2;
+  added["mid"] = 3;
+  added["zeta"] = 4;
+  added.erase("alpha");
+  added["beta"] = 5;
+  EXPECT_EQ(JsonUtility::ToJson(Serialization<std::string, int>(added)),
+            "{\"keys\":[\"zeta\",\"mid\",\"beta\"],\"values\":[4,3,5]}");
+  auto back = JsonUtility::FromJson<Serialization<std::string, int>>(
+      "{\"keys\":[\"c\",\"a\",\"b\"],\"values\":[1,2,3]}");
+  EXPECT_EQ(JsonUtility::ToJson(back), "{\"keys\":[\"c\",\"a\",\"b\"],\"values\":[1,2,3]}");
+  EXPECT_EQ(back.ToDictionary().at("a"), 2);
+
+  Dictionary<int, Info> records{{3, {7, 1}}};
   EXPECT_EQ(JsonUtility::ToJson(Serialization<int, Info>(records)),
             "{\"keys\":[3],\"values\":[{\"posIndex\":7,\"tier\":1}]}");
   auto recBack = JsonUtility::FromJson<Serialization<int, Info>>(
@@ -63,7 +79,7 @@ TEST(SerializationDictionaryTest, WritesKeysAndValuesAsParallelLists) {
 TEST(SerializationDictionaryTest, ReadingDropsSurplusAndRefusesDuplicateKeys) {
   struct Case {
     const char* json;
-    std::map<std::string, int> expected;
+    Dictionary<std::string, int> expected;
   };
   for (auto& c : {Case{"{\"keys\":[\"a\",\"b\",\"c\"],\"values\":[1,2]}", {{"a", 1}, {"b", 2}}},
                   Case{"{\"keys\":[\"a\"],\"values\":[1,2,3]}", {{"a", 1}}},
@@ -80,11 +96,11 @@ TEST(SerializationDictionaryTest, ReadingDropsSurplusAndRefusesDuplicateKeys) {
   }
   // Reading into a wrapper of a caller's dictionary gives the wrapper a new one and leaves the
   // caller's alone.
-  std::map<std::string, int> mine{{"z", 26}};
+  Dictionary<std::string, int> mine{{"z", 26}};
   Serialization<std::string, int> w(mine);
   JsonUtility::FromJsonOverwrite("{\"keys\":[\"a\"],\"values\":[1]}", w);
-  EXPECT_EQ(w.ToDictionary(), (std::map<std::string, int>{{"a", 1}}));
-  EXPECT_EQ(mine, (std::map<std::string, int>{{"z", 26}}));
+  EXPECT_EQ(w.ToDictionary(), (Dictionary<std::string, int>{{"a", 1}}));
+  EXPECT_EQ(mine, (Dictionary<std::string, int>{{"z", 26}}));
 }
 
 class LocalCacheManagerTest : public ::testing::Test {
@@ -118,9 +134,20 @@ TEST_F(LocalCacheManagerTest, AbsentOrMistypedValuesAreErrors) {
   EXPECT_THROW(LocalCacheManager::Load<float>("i", 1.0f), std::invalid_argument);
 }
 
-TEST_F(LocalCacheManagerTest, SharedRecordsSeeLaterChanges) {
+TEST_F(LocalCacheManagerTest, RecordsAreSharedWithTheCaller) {
   auto rec = std::make_shared<Info>(Info{1, 2});
   LocalCacheManager::Save("rec", rec);
   rec->tier = 9;
-  EXPECT_EQ(LocalCacheManager::Load<std::shared_ptr<Info>>("rec")->tier, 9);
+  EXPECT_EQ(LocalCacheManager::Load<Info>("rec"), (Info{1, 9}));
+  EXPECT_EQ(LocalCacheManager::Load<std::shared_ptr<Info>>("rec"), rec);
+
+  // A record saved by value is held by reference too: a change through a loaded handle is
+  // seen by the next Load, while plain values stay copies.
+  LocalCacheManager::Save("byValue", Info{3, 4});
+  LocalCacheManager::Load<std::shared_ptr<Info>>("byValue")->posIndex = 8;
+  EXPECT_EQ(LocalCacheManager::Load<Info>("byValue"), (Info{8, 4}));
+  EXPECT_EQ(LocalCacheManager::Load<Info>("absent", Info{5, 5}), (Info{5, 5}));
+  EXPECT_THROW(LocalCacheManager::Load<Info>("i-absent"), std::out_of_range);
+  LocalCacheManager::Save("n", 1);
+  EXPECT_THROW(LocalCacheManager::Load<Info>("n"), std::invalid_argument);
 }

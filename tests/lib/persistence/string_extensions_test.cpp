@@ -143,6 +143,11 @@ TEST(StringExtensionsCheckPictograph, PassesJapaneseAndRefusesEmoji) {
       {"漢字の文章です。", false},
       {"ﾊﾝｶｸｶﾅ", false},
       {"髙橋さん ① ～", false},  // vendor characters of the Windows form of Shift_JIS
+      // Characters that only the strict form round-trips, as phones type them.
+      {"10時〜12時", false},
+      {"‖ − ¢ £ ¬ —", false},
+      {"〜①", false},  // each form keeps one of the two
+      {"〜😀", true},
       {"ゲームを始める😀", true},
       {"🎮", true},
       {"Ünïcödé", true},  // Latin letters with diacritics are outside the set

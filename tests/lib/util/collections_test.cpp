@@ -72,7 +72,7 @@ TEST(ListExtensions, HeadTailAndPops) {
 
   EXPECT_THROW(ListExtensions::Head(list), std::out_of_range);
   EXPECT_THROW(ListExtensions::Last(list), std::out_of_range);
-  EXPECT_THROW(ListExtensions::Tail(list), std::out_of_range);
+  EXPECT_EQ(ListExtensions::Tail(list), std::vector<int>{});
   EXPECT_THROW(ListExtensions::PopHead(list), std::out_of_range);
   EXPECT_THROW(ListExtensions::RemoveLast(list), std::out_of_range);
   EXPECT_THROW(ListExtensions::RandomChoose(list), std::out_of_range);

@@ -42,6 +42,17 @@ TEST(NumberFormat, StandardAndCompositeFormats) {
       {NumberFormat::Format("{0:N1}", 1e10f), "10,000,000,000.0"},
       {NumberFormat::Format("{0:N}", 2.5), "2.50"},
       {NumberFormat::Format("{0:F12}", 0.5), "0.500000000000"},
+      // Exact halves round away from zero whatever the size and the number of decimals.
+      {NumberFormat::Format("{0:F0}", 2.5), "3"},
+      {NumberFormat::Format("{0:F0}", 16777216.5), "16777217"},
+      {NumberFormat::Format("{0:F0}", -16777216.5), "-16777217"},
+      {NumberFormat::Format("{0:F0}", 1000000000.5), "1000000001"},
+      {NumberFormat::Format("{0:N0}", 999999999999.5), "1,000,000,000,000"},
+      {NumberFormat::Format("{0:F10}", 0.00048828125), "0.0004882813"},
+      {NumberFormat::Format("{0:F10}", -0.00048828125), "-0.0004882813"},
+      {NumberFormat::Format("{0:F1}", 1e10 + 0.25), "10000000000.3"},
+      {NumberFormat::Format("{0:F0}", 4503599627370495.5), "4503599627370496"},
+      {NumberFormat::Format("{0:F1}", 0.35), "0.3"},  // 0.35 is stored below the half
       {NumberFormat::Format("{0:F2}", nan), "NaN"},
       {NumberFormat::Format("{0:N2}", -std::numeric_limits<float>::infinity()), "-Infinity"},
       {NumberFormat::Format("{0:N2}", 1234), "1,234.00"},

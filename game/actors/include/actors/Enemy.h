@@ -50,6 +50,8 @@ class Enemy : public MonoBehaviour {
   Enemy();
 
   bool IsAlive() const { return currentHp > 0; }
+  // True from DoDefeat until the enemy is set up again or revived.
+  bool IsDefeated() const { return defeated; }
   void Start() override;
   void SetEnemy(int tier, int hp, int atk, int coin);
   void StartBattle(const Ref<PlayerGroup>& group);
@@ -74,6 +76,7 @@ class Enemy : public MonoBehaviour {
   void EnsureAttackClock();
 
   TaskHandle clockTask;
+  bool defeated = false;
 
   int anim_Idle;
   int anim_Dying;

@@ -7,12 +7,12 @@
 // A wrapper built from a container refers to that very container (no copy); a default-built
 // wrapper (the one the serializer fills) owns its own.
 #include <algorithm>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/storage/JsonUtility.h"
+#include "util/Dictionary.h"
 
 namespace tl {
 
@@ -54,7 +54,8 @@ class Serialization<T> {
 template <class TKey, class TValue>
 class Serialization<TKey, TValue> {
  public:
-  using Dictionary = std::map<TKey, TValue>;
+  // Enumerates in insertion order, so the lists are written in the order the entries were added.
+  using Dictionary = tl::Dictionary<TKey, TValue>;
 
   Serialization() : target(&owned) {}
   explicit Serialization(Dictionary& dictionary) : target(&dictionary) {}
@@ -73,7 +74,7 @@ class Serialization<TKey, TValue> {
   Dictionary& ToDictionary() { return *target; }
   const Dictionary& ToDictionary() const { return *target; }
 
-  // Fills the two lists from the dictionary, in its order.
+  // Fills the two lists from the dictionary, in its own (insertion) order.
   void OnBeforeSerialize() {
     keys.clear();
     values.clear();
@@ -90,6 +91,7 @@ class Serialization<TKey, TValue> {
   void OnAfterDeserialize() {
     const std::size_t count = std::min(keys.size(), values.size());
     Dictionary fresh;
+    fresh.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
       if (!fresh.emplace(keys[i], values[i]).second) {
         if constexpr (std::is_same_v<TKey, std::string>) {

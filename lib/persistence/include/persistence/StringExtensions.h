@@ -46,8 +46,9 @@ class StringExtensions {
   // an empty piece (also the empty text) is an error.
   static std::vector<int> ToIntList(std::optional<std::string_view> str);
 
-  // True when the text holds a character that Shift_JIS (the Windows code page 932 form of it)
-  // cannot represent, such as an emoji. Malformed UTF-8 counts as such a character.
+  // True when the text holds a character that Shift_JIS cannot represent, such as an emoji: a
+  // character passes when either the Windows code page 932 form or the strict form keeps it
+  // through a round trip. Malformed UTF-8 counts as such a character.
   static bool CheckPictograph(std::string_view text);
 
   // Orders dotted versions: 0 when equal, else the difference of the first differing piece

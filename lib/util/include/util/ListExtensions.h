@@ -89,10 +89,10 @@ class ListExtensions {
   static decltype(auto) Last(T&& list) {
     return Back(std::forward<T>(list));
   }
-  // All elements but the first, as a new list.
+  // All elements but the first, as a new list; the tail of an empty list is empty.
   template <class T>
   static std::vector<T> Tail(const std::vector<T>& list) {
-    list_detail::RequireNotEmpty(list.size(), "Tail");
+    if (list.empty()) return {};
     return std::vector<T>(list.begin() + 1, list.end());
   }
   template <class T>

@@ -53,6 +53,7 @@ void EnsureSystems() {
   generation = engine.generation();
   engine.AddSystem(EnginePhase::Render, "CameraBrain", [] { CameraBrain::UpdateCamera(); }, -100);
   engine.AddSystem(EnginePhase::Render, "Render", [] { RunRenderHook(); }, 0);
+  engine.AddSystem(EnginePhase::Overlay, "GUIOverlay", [] { RunOverlayHook(); }, 0);
 }
 
 }  // namespace render

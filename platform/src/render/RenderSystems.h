@@ -4,5 +4,7 @@
 namespace tl::render {
 
 void EnsureSystems();
+// Hands the overlay pass's draw list to the overlay callbacks (GUI.cpp).
+void RunOverlayHook();
 
 }  // namespace tl::render

@@ -9,6 +9,8 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/Shader.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace tl {
 namespace render {
@@ -174,6 +176,23 @@ Bounds SkinnedMeshRenderer::bounds() const {
   GameObject* go = gameObjectPtr();
   if (!go || !sharedMesh) return Renderer::bounds();
   return TransformBounds(go->transformPtr(), sharedMesh->bounds());
+}
+
+SpriteRenderer::SpriteRenderer() {
+  static const std::shared_ptr<Material> kDefault =
+      Material::Create("Sprites-Default", Shader::Find("Sprites/Default"));
+  sharedMaterials.push_back(kDefault);
+}
+
+Bounds SpriteRenderer::bounds() const {
+  GameObject* go = gameObjectPtr();
+  if (!go || !sprite) return Renderer::bounds();
+  const Vector2 size = sprite->worldSize();
+  const Vector2 pivot = sprite->pivot();
+  const Vector3 lo(-pivot.x * size.x, -pivot.y * size.y, 0.0f);
+  Bounds local;
+  local.SetMinMax(lo, lo + Vector3(size.x, size.y, 0.0f));
+  return TransformBounds(go->transformPtr(), local);
 }
 
 std::shared_ptr<Mesh> MeshFilter::mesh() {

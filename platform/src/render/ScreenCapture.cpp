@@ -8,6 +8,7 @@
 
 #include "platform/core/Debug.h"
 #include "platform/storage/FileIO.h"
+#include "platform/texture/PngCodec.h"
 
 namespace tl {
 namespace {
@@ -76,19 +77,22 @@ std::vector<std::uint8_t> ScreenCapture::EncodePng(const ScreenPixels& pixels) {
 }
 
 std::optional<ScreenPixels> ScreenCapture::DecodePng(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.empty()) return std::nullopt;
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
-  image.format = PNG_FORMAT_RGBA;
+  // The codec judges the header (size limits, broken headers) before taking pixel memory.
+  std::optional<PngImage> img = PngCodec::Decode(bytes);
+  if (!img) return std::nullopt;
   ScreenPixels p;
-  p.width = static_cast<int>(image.width);
-  p.height = static_cast<int>(image.height);
-  p.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, p.rgba.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return std::nullopt;
+  p.width = img->width;
+  p.height = img->height;
+  if (img->channels == 4) {
+    p.rgba = std::move(img->pixels);
+    return p;
+  }
+  p.rgba.resize(static_cast<std::size_t>(p.width) * p.height * 4);
+  for (std::size_t i = 0, n = static_cast<std::size_t>(p.width) * p.height; i < n; ++i) {
+    p.rgba[i * 4 + 0] = img->pixels[i * 3 + 0];
+    p.rgba[i * 4 + 1] = img->pixels[i * 3 + 1];
+    p.rgba[i * 4 + 2] = img->pixels[i * 3 + 2];
+    p.rgba[i * 4 + 3] = 255;
   }
   return p;
 }

@@ -2,6 +2,9 @@
 // A material: a shader and a set of named properties (floats, ints, colours, vectors,
 // textures with offset and scale). Materials are shared values: renderers hold them through
 // std::shared_ptr, and a renderer's own instance is a copy made on first request.
+// Textures are held by property name ("_MainTex" the main picture; blend shaders read more, such
+// as "Sprites/TexLerp", which shows "_MainTex" at a "_TexLerp" of 0, "_SubTex" at 1 and a linear
+// mix between).
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,10 +16,9 @@
 #include "platform/math/Vector2.h"
 #include "platform/math/Vector4.h"
 #include "platform/render/Shader.h"
+#include "platform/texture/Texture.h"
 
 namespace tl {
-
-class Texture;  // defined with the texture model
 
 class Material {
  public:

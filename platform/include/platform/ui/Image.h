@@ -2,11 +2,10 @@
 // A UI image: a sprite (or plain colour) over the element's rectangle, optionally partly filled.
 #include <memory>
 
+#include "platform/texture/Sprite.h"
 #include "platform/ui/Graphic.h"
 
 namespace tl {
-
-class Sprite;  // defined with the texture model
 
 class Image : public Graphic {
  public:

@@ -3,11 +3,10 @@
 #include <memory>
 
 #include "platform/math/Rect.h"
+#include "platform/texture/Texture.h"
 #include "platform/ui/Graphic.h"
 
 namespace tl {
-
-class Texture;  // defined with the texture model
 
 class RawImage : public Graphic {
  public:

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
@@ -19,6 +20,13 @@ bool ParseInt(const std::string& s, long long& out) {
 bool ParseNumber(const std::string& s, double& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+int ParseHostSdk(const std::string& s) {
+  long long n = 0;
+  if (!ParseInt(s, n) || n < 1 || n > 99)
+    throw std::invalid_argument("--host-sdk needs an OS level from 1 to 99, not " + s);
+  return static_cast<int>(n);
 }
 
 std::vector<std::string> Split(std::string_view line) {

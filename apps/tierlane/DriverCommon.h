@@ -18,6 +18,8 @@ inline Json Fail(const std::string& error) { return Json{{"ok", false}, {"error"
 // The whole text is a decimal integer / a finite number.
 bool ParseInt(const std::string& s, long long& out);
 bool ParseNumber(const std::string& s, double& out);
+// The OS level for --host-sdk: a whole number from 1 to 99; throws std::invalid_argument.
+int ParseHostSdk(const std::string& s);
 // The blank-separated words of a command line.
 std::vector<std::string> Split(std::string_view line);
 

@@ -23,6 +23,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/host/PhoneHost.h"
 #include "platform/input/InputInjector.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
@@ -56,7 +57,7 @@ double J(float f) {
 
 const char* kUsage =
     "usage: tierlane --headless [--data-dir DIR] [--scene FILE] [--mode warrior|gunner] "
-    "[--seed N] [--fps N] [--script FILE|-] [--autoplay RUNS]";
+    "[--seed N] [--fps N] [--host-sdk N] [--script FILE|-] [--autoplay RUNS]";
 
 }  // namespace
 
@@ -93,6 +94,8 @@ DriverOptions DriverOptions::Parse(const std::vector<std::string>& args) {
       if (!ParseInt(v, n) || n < 1 || n > 1000)
         throw std::invalid_argument("--fps needs a whole number from 1 to 1000, not " + v);
       o.fps = static_cast<int>(n);
+    } else if (a == "--host-sdk") {
+      o.hostSdk = driver::ParseHostSdk(value());
     } else if (a == "--script") {
       o.script = value();
     } else if (a == "--autoplay") {
@@ -113,6 +116,7 @@ HeadlessDriver::HeadlessDriver(DriverOptions options)
     : options_(std::move(options)), backend_(1.0 / options_.fps) {}
 
 void HeadlessDriver::Start() {
+  if (HostDevice* device = PhoneHost::CurrentDevice()) device->SetSdkLevel(options_.hostSdk);
   driver::LoadMainScene(driver::PrepareMainScene(options_.dataDir, options_.seed,
                                                  options_.sceneFile, options_.mode));
   // The first frame starts the stage.

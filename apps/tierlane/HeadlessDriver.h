@@ -24,6 +24,7 @@ struct DriverOptions {
   std::optional<GameMode> mode;
   std::optional<int> seed;
   int fps = 60;
+  int hostSdk = 34;  // the OS level the host reports
   std::string script;  // empty or "-": standard input
   int autoplay = 0;    // > 0: play this many runs by itself instead of reading commands
 

@@ -41,7 +41,7 @@ constexpr int kDragFrames = 12;
 const char* kUsage =
     "usage: tierlane [--window] [--data-dir DIR] [--scene FILE] [--mode warrior|gunner] [--seed "
     "N]\n"
-    "                [--size WxH] [--fps N] [--replay FILE] [--shots DIR]\n"
+    "                [--size WxH] [--fps N] [--host-sdk N] [--replay FILE] [--shots DIR]\n"
     "       tierlane --headless ...   (the scripted driver without a window)";
 
 }  // namespace
@@ -88,6 +88,8 @@ WindowOptions WindowOptions::Parse(const std::vector<std::string>& args) {
         throw std::invalid_argument("--size needs WIDTHxHEIGHT from 90x160 to 8192x8192, not " + v);
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
+    } else if (a == "--host-sdk") {
+      o.hostSdk = driver::ParseHostSdk(value());
     } else if (a == "--replay") {
       o.replay = value();
     } else if (a == "--shots") {
@@ -121,6 +123,7 @@ Sdl2Options BackendOptions(const WindowOptions& o) {
   Sdl2Options s;
   s.width = o.width;
   s.height = o.height;
+  s.hostSdkLevel = o.hostSdk;
   return s;
 }
 }  // namespace

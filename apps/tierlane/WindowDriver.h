@@ -23,6 +23,7 @@ struct WindowOptions {
   std::optional<GameMode> mode;
   std::optional<int> seed;
   int fps = 60;  // frame length of scripted frames
+  int hostSdk = 34;  // the OS level the host reports
   int width = 540, height = 960;
   std::string replay;    // driver script to play first ("" none)
   std::string shotsDir;  // where "shot NAME" writes NAME.png ("" the data directory)

@@ -19,6 +19,7 @@
 #include "platform/render/Graphics.h"
 #include "platform/render/Screen.h"
 #include "platform/render/ScreenCapture.h"
+#include "platform/sdl2/Sdl2Host.h"
 #include "platform/storage/DataPath.h"
 #include "platform/ui/UI.h"
 
@@ -201,11 +202,14 @@ struct Sdl2Backend::Impl {
         }
         case SDL_WINDOWEVENT:
           switch (e.window.event) {
+            // Losing the focus is the app going to the background, as on a phone.
             case SDL_WINDOWEVENT_FOCUS_GAINED:
               Application::SetFocused(true);
+              Application::SetPaused(false);
               break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
               Application::SetFocused(false);
+              Application::SetPaused(true);
               break;
             case SDL_WINDOWEVENT_MINIMIZED:
               Application::SetPaused(true);
@@ -302,6 +306,7 @@ void Sdl2Backend::Open() {
   m.screenW = m.screenH = 0;
   m.SyncScreen();
   if (m.options.audio) m.audio.Open();
+  sdl2::InstallDesktopHost(m.window, m.options.hostSdkLevel);
   m.renderCallback =
       Graphics::AddRenderCallback([this](const RenderFrame& f) { impl_->DrawFrame(f); });
   ScreenCapture::SetSource([this] { return impl_->ReadPixels(); });
@@ -318,6 +323,7 @@ void Sdl2Backend::Close() {
     ScreenCapture::SetSource({});
   }
   m.audio.Close();
+  if (m.window) sdl2::UninstallDesktopHost();
   m.fonts.reset();
   m.world.reset();
   m.ui.reset();

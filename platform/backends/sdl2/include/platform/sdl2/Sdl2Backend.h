@@ -22,6 +22,7 @@ struct Sdl2Options {
   bool hidden = false;       // create the window without showing it
   bool fitToDisplay = true;  // shrink (keeping the proportions) to fit a smaller display
   bool audio = true;
+  int hostSdkLevel = 34;     // the OS level the desktop host reports (vibration styles)
 };
 
 // Where the time of the last frame went, in milliseconds.

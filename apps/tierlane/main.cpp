@@ -1,5 +1,9 @@
-// tierlane: the game in a window when a display is there; --headless for the driver and autoplay.
+// tierlane: the game in a window when a display is there; --headless for the driver and autoplay;
+// `tierlane save ...` and `tierlane balance ...` for the tools.
+#include <string_view>
+
 #include "HeadlessDriver.h"
+#include "SaveTool.h"
 
 #ifdef TIERLANE_HAVE_SDL2
 #include <cstdio>
@@ -8,6 +12,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "save") return tl::SaveTool::Main(argc - 1, argv + 1);
 #ifdef TIERLANE_HAVE_SDL2
   // The window when a display is there (or --window / --replay); --headless keeps the driver.
   if (tl::WindowDriver::Wants(argc, argv)) return tl::WindowDriver::Main(argc, argv);

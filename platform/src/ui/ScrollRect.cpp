@@ -1,5 +1,8 @@
 #include "platform/ui/ScrollRect.h"
 
+#include <cmath>
+
+#include "platform/core/Time.h"
 #include "platform/ui/RectTransform.h"
 
 namespace tl {
@@ -73,7 +76,9 @@ void ScrollRect::Clamp() {
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
   if (e.button != PointerEventData::InputButton::Left || !isActiveAndEnabled()) return;
   dragging_ = true;
+  velocity_ = Vector2::zero();
   lastPointer_ = e.position;
+  if (content) lastContentPos_ = content->anchoredPosition;
 }
 
 void ScrollRect::OnDrag(PointerEventData& e) {
@@ -92,6 +97,33 @@ void ScrollRect::OnDrag(PointerEventData& e) {
 
 void ScrollRect::OnEndDrag(PointerEventData&) {
   dragging_ = false;
+  if (!inertia) velocity_ = Vector2::zero();
+}
+
+void ScrollRect::LateUpdate() {
+  if (!content) return;
+  float dt = Time::unscaledDeltaTime();
+  if (dt <= 0.0f) return;
+  if (dragging_) {
+    // The drag's speed, smoothed over the last frames (a pointer held still slows it down).
+    Vector2 frameVelocity = (content->anchoredPosition - lastContentPos_) / dt;
+    velocity_ = velocity_ + (frameVelocity - velocity_) * Mathf::Clamp01(dt * 10.0f);
+    lastContentPos_ = content->anchoredPosition;
+    return;
+  }
+  if (velocity_ == Vector2::zero()) return;
+  Vector2 beforePos = content->anchoredPosition;
+  Vector2 before = normalizedPosition();
+  content->anchoredPosition = beforePos + velocity_ * dt;
+  Clamp();
+  Vector2 moved = content->anchoredPosition - beforePos;
+  // An axis that the clamp held back stops.
+  if (std::abs(moved.x - velocity_.x * dt) > 1e-3f) velocity_.x = 0.0f;
+  if (std::abs(moved.y - velocity_.y * dt) > 1e-3f) velocity_.y = 0.0f;
+  velocity_ = velocity_ * std::pow(decelerationRate, dt);
+  if (velocity_.magnitude() < 1.0f) velocity_ = Vector2::zero();
+  if (content->anchoredPosition != beforePos || normalizedPosition() != before)
+    onValueChanged.Invoke(normalizedPosition());
 }
 
 }  // namespace tl

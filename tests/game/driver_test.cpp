@@ -141,18 +141,67 @@ TEST_F(DriverTest, DamagedSavedGridStillStarts) {
   EXPECT_NE(r.err.find("posIndex 4, tier 77"), std::string::npos);
 }
 
-TEST_F(DriverTest, RowThatIsNoIntegerLogsAndKeepsRunning) {
-  auto doc = json::parse(Slurp(std::string(TL_SOURCE_DIR) + "/data/scenes/Main.json"));
-  doc["StageManager"]["WARRIOR_STAGE_DATA"] =
-      json::parse(R"([{"stageName":"x","LvInRowData":["1,1,1,1,1","2,x"]}])");
+// Scene files that read but could not be played to the end are refused before the stage starts,
+// with exit 3 and the member and the rule.
+TEST_F(DriverTest, UnplayableSceneFilesAreRefusedNamingMemberAndRule) {
+  const json shipped = json::parse(Slurp(std::string(TL_SOURCE_DIR) + "/data/scenes/Main.json"));
+  json manyRows = json::array();
+  for (int i = 0; i < 10000; ++i) manyRows.push_back("1,1,1,1,1");
+  struct Case {
+    std::string mode;
+    json patch;
+    const char* expect;
+  } cases[] = {
+      {"warrior", {{"StageManager", {{"WARRIOR_PARAMS", json::array()}}}},
+       "StageManager.WARRIOR_PARAMS: must hold at least one fighter"},
+      {"warrior", {{"StageManager", {{"WARRIOR_STAGE_DATA", json::array()}}}},
+       "StageManager.WARRIOR_STAGE_DATA: must hold at least one stage"},
+      {"gunner", {{"StageManager", {{"GUNNER_ENEMY_PARAMS", json::array()}}}},
+       "StageManager.GUNNER_ENEMY_PARAMS: must hold at least one enemy"},
+      {"warrior",
+       {{"StageManager",
+         {{"WARRIOR_STAGE_DATA", json::parse(R"([{"stageName":"x","LvInRowData":["1,1,1,1,1","a,b"]}])")}}}},
+       "StageManager.WARRIOR_STAGE_DATA[0].LvInRowData[1]: must be enemy levels"},
+      {"warrior",
+       {{"StageManager",
+         {{"WARRIOR_STAGE_DATA", json::parse(R"([{"stageName":"x","LvInRowData":["1,,1"]}])")}}}},
+       "StageManager.WARRIOR_STAGE_DATA[0].LvInRowData[0]: must be enemy levels"},
+      {"warrior",
+       {{"StageManager",
+         {{"WARRIOR_STAGE_DATA", json::parse(R"([{"stageName":"x","LvInRowData":["1,11,1,1,1"]}])")}}}},
+       "level 11 is outside the enemy levels 1 ... 10"},
+      {"warrior",
+       {{"StageManager",
+         {{"WARRIOR_STAGE_DATA", json::parse(R"([{"stageName":"x","LvInRowData":["0"]}])")}}}},
+       "level 0 is outside"},
+      {"warrior", {{"StageManager", {{"WARRIOR_STAGE_DATA", {{{"stageName", "x"}, {"LvInRowData", manyRows}}}}}}},
+       "StageManager.WARRIOR_STAGE_DATA[0].LvInRowData: holds 10000 rows, more than the 200"},
+      {"warrior", {{"ActorManager", {{"initPlayerCount", 100}}}},
+       "ActorManager.initPlayerCount: count 100 is outside 0 ... 15"},
+      {"warrior", {{"ActorManager", {{"initPlayerCount", -5}}}}, "ActorManager.initPlayerCount"},
+      {"warrior", {{"StageManager", {{"WARRIOR_MOVE_SPEED", 0}}}},
+       "StageManager.WARRIOR_MOVE_SPEED: speed 0 is outside the working range"},
+      {"gunner", {{"StageManager", {{"GUNNER_MOVE_SPEED", -2}}}}, "StageManager.GUNNER_MOVE_SPEED"},
+      {"gunner", {{"StageManager", {{"GUNNER_MOVE_SPEED_ATTACKING", 0}}}},
+       "StageManager.GUNNER_MOVE_SPEED_ATTACKING"},
+      {"gunner", {{"StageManager", {{"SHOT_MOVE_SPEED", 1000}}}}, "StageManager.SHOT_MOVE_SPEED"},
+      {"warrior", {{"StageManager", {{"restartDuration", 1e9}}}}, "StageManager.restartDuration"},
+  };
+  for (const auto& c : cases) {
+    json doc = shipped;
+    doc.merge_patch(c.patch);
+    dir.Write("scene.json", doc.dump());
+    Session r = Drive("state\n", "--mode " + c.mode + " --scene '" + dir.File("scene.json") + "'");
+    EXPECT_EQ(r.exitCode, 3) << c.patch.dump().substr(0, 200) << "\n" << r.err;
+    EXPECT_TRUE(r.lines.empty()) << c.expect;
+    EXPECT_NE(r.err.find("scene.json: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.expect), std::string::npos) << c.expect << "\n" << r.err;
+  }
+  // The other mode's tables are not read in this mode and need not be complete.
+  json doc = shipped;
+  doc["StageManager"]["GUNNER_PARAMS"] = json::array();
   dir.Write("scene.json", doc.dump());
-  Session r = Drive("state\nbuy\nstate\n", "--scene '" + dir.File("scene.json") + "'");
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  ASSERT_EQ(r.lines.size(), 3u);
-  EXPECT_NE(r.err.find("ERROR:"), std::string::npos) << r.err;
-  EXPECT_EQ(r.Line(0)["enemies"].size(), 5u);
-  EXPECT_EQ(r.Line(0)["chests"].size(), 0u);
-  EXPECT_EQ(r.Line(1)["ok"], true);
+  EXPECT_EQ(Drive("state\n", "--scene '" + dir.File("scene.json") + "'").exitCode, 0);
 }
 
 TEST_F(DriverTest, BadSceneFilesExitNamingFileClassAndMember) {
@@ -165,11 +214,23 @@ TEST_F(DriverTest, BadSceneFilesExitNamingFileClassAndMember) {
       {R"({"ActorManager":{"spacing":1}})", "scene.json: ActorManager.spacing"},
       {R"({"Wizard":{}})", "scene.json: Wizard"},
       {R"({"StageManager":{"WARRIOR_PARAMS":[{"hp":"x"}]}})", "StageManager.WARRIOR_PARAMS[0].hp"},
+      // Numbers beyond the double range, and nesting past the limit (checked before parsing).
+      {R"({"StageManager":{"MONEY_INIT":1e400}})", "scene.json: StageManager.MONEY_INIT"},
+      {R"({"StageManager":{"WARRIOR_MOVE_SPEED":-1e400}})", "StageManager.WARRIOR_MOVE_SPEED"},
+      {R"({"StageManager":{"MONEY_INIT": 12 oops}})", "scene.json: StageManager.MONEY_INIT"},
   };
+  std::string deep = R"({"StageManager":{"WARRIOR_PARAMS":)" + std::string(100000, '[') +
+                     std::string(100000, ']') + "}}";
+  dir.Write("deep.json", deep);
+  Session d = Drive("state\n", "--scene '" + dir.File("deep.json") + "'");
+  EXPECT_EQ(d.exitCode, 3) << d.err;
+  EXPECT_NE(d.err.find("deep.json: StageManager.WARRIOR_PARAMS: nested deeper than 32 levels"),
+            std::string::npos)
+      << d.err;
   for (const auto& c : cases) {
     dir.Write("scene.json", c.text);
     Session r = Drive("state\n", "--scene '" + dir.File("scene.json") + "'");
-    EXPECT_NE(r.exitCode, 0) << c.text;
+    EXPECT_EQ(r.exitCode, 3) << c.text << "\n" << r.err;
     EXPECT_TRUE(r.lines.empty()) << c.text;
     EXPECT_NE(r.err.find(c.expect), std::string::npos) << c.text << "\n" << r.err;
   }

@@ -36,6 +36,7 @@
 #include "scene/CoinCounter.h"
 #include "scene/FxBurst.h"
 #include "scene/ResultTitle.h"
+#include "scene/SceneChecks.h"
 #include "scene/SceneFields.h"
 #include "scene/SmoothFollow.h"
 #include "scene/StatePose.h"
@@ -801,6 +802,7 @@ void MainScene::Build(const MainSceneOptions& options) {
   data.Apply("StageManager", SceneFields::For(*stage));
   data.Apply("ActorManager", SceneFields::For(*actors));
   if (options.modeOverride) stage->gameMode = *options.modeOverride;
+  SceneChecks::Validate(data.file(), *stage, *actors, kEnemyTiers);
 
   // A light road down each lane, from the front of the grid to beyond the chests.
   auto road = Paint("Lane", kLane);

@@ -24,6 +24,55 @@ std::string Join(const std::string& path, const std::string& name) {
   return path.empty() ? name : path + "." + name;
 }
 
+// Refuses text nested deeper than the limit before the parser builds anything from it, naming
+// the class and member (the keys at the first two levels) where the limit was passed.
+void CheckDepth(const std::string& text, const std::string& file) {
+  int depth = 0;
+  std::string keys[3];    // the last key read at levels 1 and 2
+  std::string lastString;  // the last string closed at the current level, a key if ':' follows
+  bool inString = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+        if (depth <= 2) lastString = text.substr(start, i - start);
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        inString = true;
+        start = i + 1;
+        break;
+      case ':':
+        if (depth == 1 || depth == 2) {
+          keys[depth] = lastString;
+          if (depth == 1) keys[2].clear();
+        }
+        break;
+      case '[':
+      case '{':
+        if (++depth > SceneData::kMaxDepth)
+          throw SceneDataError(file, keys[1], keys[2],
+                               "nested deeper than " + std::to_string(SceneData::kMaxDepth) +
+                                   " levels");
+        break;
+      case ']':
+      case '}':
+        --depth;
+        if (depth <= 1) keys[2].clear();
+        if (depth == 0) keys[1].clear();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 SceneDataError::SceneDataError(std::string file, std::string className, std::string member,
@@ -154,10 +203,28 @@ SceneData SceneData::LoadFile(const std::string& path) {
 SceneData SceneData::Parse(const std::string& text, const std::string& fileName) {
   SceneData d;
   d.file_ = fileName;
+  CheckDepth(text, fileName);
+  // The class and member being read, so that an error of the parser (malformed text, a number
+  // out of range) names where it happened.
+  std::string cls, member;
+  Json::parser_callback_t where = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::key && parsed.is_string()) {
+      if (depth == 1) {
+        cls = parsed.get<std::string>();
+        member.clear();
+      } else if (depth == 2) {
+        member = parsed.get<std::string>();
+      }
+    }
+    return true;
+  };
   try {
-    d.root_ = Json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw SceneDataError(fileName, "", "", std::string("not valid JSON: ") + e.what());
+    d.root_ = Json::parse(text, where);
+  } catch (const nlohmann::json::exception& e) {
+    std::string what = e.what();  // without the library's "[json.exception.…] " tag
+    if (auto close = what.find("] "); !what.empty() && what[0] == '[' && close != std::string::npos)
+      what.erase(0, close + 2);
+    throw SceneDataError(fileName, cls, member, "not valid JSON: " + what);
   }
   if (!d.root_.is_object())
     throw SceneDataError(fileName, "", "", "expected a JSON object at the top level");
@@ -177,6 +244,8 @@ void SceneData::Apply(const std::string& className, const FieldTable& table) con
     table.Apply(*it, "");
   } catch (const FieldTable::FieldError& e) {
     throw SceneDataError(file_, className, e.path, e.reason);
+  } catch (const nlohmann::json::exception& e) {
+    throw SceneDataError(file_, className, "", e.what());
   }
 }
 

@@ -91,6 +91,17 @@ std::string DecodeUtf8(std::string bytes) {
   return out;
 }
 
+// The size of DecodeUtf8(bytes): each malformed byte grows to the three of U+FFFD.
+std::size_t DecodedUtf8Size(std::string_view bytes) {
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t len = Utf8SequenceLength(bytes, i);
+    size += len == 0 ? 3 : len;
+    i += len == 0 ? 1 : len;
+  }
+  return size;
+}
+
 // One conversion descriptor per thread and direction; iconv state is reset before each use.
 class IconvHandle {
  public:
@@ -517,6 +528,12 @@ std::string StringExtensions::DeCompression(std::string_view str, std::size_t ma
     } else if (rc != Z_OK) {
       throw CodecError("DeCompression: DEFLATE error " + std::to_string(rc));
     }
+  }
+  // The cap holds for the text returned, after malformed bytes have become U+FFFD.
+  if (std::size_t decoded = DecodedUtf8Size(out); decoded > maxOutputBytes) {
+    throw CodecError("DeCompression: output exceeds the limit of " +
+                     std::to_string(maxOutputBytes) + " bytes (" + std::to_string(decoded) +
+                     " once malformed UTF-8 is replaced)");
   }
   return DecodeUtf8(std::move(out));
 }

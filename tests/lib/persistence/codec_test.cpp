@@ -196,6 +196,12 @@ TEST(Codec, CapsTheOutputSize) {
   std::string bomb =
       StringExtensions::Compression(std::string(StringExtensions::kMaxDecompressedBytes + 1, 'a'));
   EXPECT_THROW(StringExtensions::DeCompression(bomb), CodecError);
+
+  // The cap holds for the text returned: malformed bytes grow threefold into U+FFFD.
+  std::string invalid = Base64(RawDeflate(std::string(1000, '\xFF'), 6, Z_DEFAULT_STRATEGY));
+  EXPECT_EQ(StringExtensions::DeCompression(invalid, 3000).size(), 3000u);
+  EXPECT_THROW(StringExtensions::DeCompression(invalid, 2999), CodecError);
+  EXPECT_THROW(StringExtensions::DeCompression(invalid, 1000), CodecError);
 }
 
 TEST(Codec, MalformedUtf8BecomesReplacementCharacters) {

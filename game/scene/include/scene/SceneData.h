@@ -105,9 +105,13 @@ class SceneData {
  public:
   using Json = nlohmann::ordered_json;
 
+  // Deeper nesting is refused before parsing; the scene data needs four levels.
+  static constexpr int kMaxDepth = 32;
+
   SceneData() = default;
-  // Reads and parses a data file; a missing file or text that is not a JSON object is an
-  // error naming the file.
+  // Reads and parses a data file; a missing file, text that is not a JSON object (or nested
+  // deeper than kMaxDepth, or holding a number beyond the double range) is an error naming the
+  // file and, where it lies inside one, the class and the member.
   static SceneData LoadFile(const std::string& path);
   static SceneData Parse(const std::string& text, const std::string& fileName);
 

@@ -61,8 +61,8 @@ class StringExtensions {
   // UTF-8 text -> raw DEFLATE -> Base64 with CR LF after every 76 characters.
   static std::string Compression(std::string_view str);
   // The inverse: Base64 (white space ignored) -> inflate -> UTF-8 (malformed sequences become
-  // U+FFFD). Throws CodecError for invalid Base64, a corrupt or truncated stream, or an output
-  // larger than maxOutputBytes.
+  // U+FFFD). Throws CodecError for invalid Base64, a corrupt or truncated stream, or a text
+  // (counted after the replacement) larger than maxOutputBytes.
   static std::string DeCompression(std::string_view str,
                                    std::size_t maxOutputBytes = kMaxDecompressedBytes);
 

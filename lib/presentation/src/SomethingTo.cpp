@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "platform/core/Time.h"
-#include "util/AnimationCurveExtensions.h"
 
 namespace tl {
 
@@ -26,9 +25,8 @@ void SomethingTo::Advance(float deltaTime) {
 
 void SomethingTo::Begin(FloatAction apply, float interval, Action cb, EasingType easing) {
   if (easing == EasingType::Smooth) {
-    stepAction = [apply = std::move(apply)](float p) {
-      apply(AnimationCurveExtensions::Smooth01.Evaluate(p));
-    };
+    // The shared ease-in-out curve (flat ends from (0, 0) to (1, 1)) in closed form: 3p² − 2p³.
+    stepAction = [apply = std::move(apply)](float p) { apply(p * p * (3.0f - 2.0f * p)); };
   } else {
     stepAction = std::move(apply);
   }

@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/ui/UI.h"
 #include "presentation/ImageColorTo.h"
 #include "presentation/LocalScaleTo.h"
@@ -12,6 +13,7 @@
 #include "presentation/MoveTo.h"
 #include "presentation/RotateTo.h"
 #include "presentation/RotateToZ.h"
+#include "presentation/SpriteColorChanger.h"
 
 namespace tl::test {
 namespace {
@@ -193,6 +195,41 @@ TEST_F(ChangersTest, MaterialColoursArePushedOnlyWhenTheyChangeAndOnlyToSlotsTha
   EXPECT_EQ(r3->sharedMaterials[1]->color().g, 1 - 2e-5f);
   EXPECT_FALSE(MaterialColorChanger::Differs(Color::white(), Color{1, 1, 1, 1 - 5e-6f}));
   EXPECT_TRUE(MaterialColorChanger::Differs(Color::white(), Color{1, 1, 1, 1 - 1.1e-5f}));
+}
+
+TEST_F(ChangersTest, SpriteColoursChangeBelowTheObjectAndFadeFromWhereEachStood) {
+  auto own = go->AddComponent<SpriteRenderer>();
+  auto changer = go->AddComponent<SpriteColorChanger>();
+  auto child = GameObject::Create("Child");
+  child->transform()->SetParent(go->transform());
+  auto a = child->AddComponent<SpriteRenderer>();
+  auto grandChild = GameObject::Create("GrandChild");
+  grandChild->transform()->SetParent(child->transform());
+  auto b = grandChild->AddComponent<SpriteRenderer>();
+  b->color = Color::black();
+
+  changer->ChangeColorFade(Color{1, 0, 0, 1}, 1.0f, Count());
+  EXPECT_EQ(a->color, Color::white()) << "progress 0 at once";
+  auto late = GameObject::Create("Late");
+  late->transform()->SetParent(go->transform());
+  auto c = late->AddComponent<SpriteRenderer>();
+  backend.StepFrames(2);
+  EXPECT_EQ(a->color, Color(1, 0.5f, 0.5f, 1));
+  EXPECT_EQ(b->color, Color(0.5f, 0, 0, 1));
+  backend.StepFrames(2);
+  EXPECT_EQ(b->color, Color(1, 0, 0, 1));
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(c->color, Color::white()) << "added after the start";
+  EXPECT_EQ(own->color, Color::white()) << "the object's own renderer is left alone";
+
+  // Setting at once stops a running fade.
+  changer->ChangeColorFade(Color::blue(), 1.0f, Count());
+  backend.Step();
+  changer->ChangeColor(Color::green());
+  backend.StepFrames(6);
+  EXPECT_EQ(a->color, Color::green());
+  EXPECT_EQ(c->color, Color::green());
+  EXPECT_EQ(done, 1);
 }
 
 }  // namespace

@@ -26,5 +26,7 @@ void Application::Quit() {
   EngineAccess::BroadcastQuit();
 }
 bool Application::isQuitting() { return EngineAccess::E().quitting; }
+bool Application::isShowingSplashScreen() { return EngineAccess::E().showingSplash; }
+void Application::SetShowingSplashScreen(bool showing) { EngineAccess::E().showingSplash = showing; }
 
 }  // namespace tl

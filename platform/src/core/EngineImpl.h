@@ -148,6 +148,7 @@ struct EngineImpl {
   bool paused = false;
   bool focused = true;
   bool quitting = false;
+  bool showingSplash = false;
 };
 
 // Private access to the core classes for the engine's own code.

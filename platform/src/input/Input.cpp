@@ -8,6 +8,7 @@
 
 #include "platform/input/EventSystem.h"
 #include "platform/input/InputInjector.h"
+#include "platform/render/Screen.h"
 
 namespace tl {
 namespace {
@@ -195,7 +196,32 @@ std::vector<Input::PointerSample> Input::BeginFrame() {
 
 void Input::Reset() {
   S() = InputState{};
+  ClearDeviceOrientation();
 }
+
+namespace {
+DeviceOrientation& ReportedOrientation() {
+  static DeviceOrientation o = DeviceOrientation::Unknown;
+  return o;
+}
+bool& HasReportedOrientation() {
+  static bool set = false;
+  return set;
+}
+}  // namespace
+
+DeviceOrientation Input::deviceOrientation() {
+  if (HasReportedOrientation()) return ReportedOrientation();
+  return Screen::width() >= Screen::height() ? DeviceOrientation::LandscapeLeft
+                                             : DeviceOrientation::Portrait;
+}
+
+void Input::SetDeviceOrientation(DeviceOrientation orientation) {
+  ReportedOrientation() = orientation;
+  HasReportedOrientation() = true;
+}
+
+void Input::ClearDeviceOrientation() { HasReportedOrientation() = false; }
 
 void InputInjector::SetPointer(Vector2 screenPos, bool pressed) {
   EventSystem::EnsureInstalled();

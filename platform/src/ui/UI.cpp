@@ -87,6 +87,14 @@ Ref<Graphic> UI::HitTest(Vector2 p) {
   return {};
 }
 
+void UI::HitTestAll(Vector2 p, std::vector<Ref<Graphic>>& out) {
+  UpdateLayout();
+  std::vector<DrawItem> items = CollectGraphics();
+  for (auto it = items.rbegin(); it != items.rend(); ++it)
+    if (it->graphic->raycastTarget && it->clipRect.Contains(p) && it->screenRect.Contains(p))
+      out.push_back(it->graphic);
+}
+
 void UI::UpdateLayout() {
   std::vector<Ref<GridLayoutGroup>> grids = Object::FindObjectsOfType<GridLayoutGroup>();
   auto depth = [](const Ref<GridLayoutGroup>& g) {

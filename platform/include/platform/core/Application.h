@@ -19,6 +19,9 @@ class Application {
   static void Quit();
   static bool isQuitting();
   static bool isPlaying() { return true; }
+  // True while the start-up splash (the game's opening fade) is showing; the app sets it.
+  static bool isShowingSplashScreen();
+  static void SetShowingSplashScreen(bool showing);
 };
 
 }  // namespace tl

@@ -85,6 +85,17 @@ struct Touch {
   TouchPhase phase = TouchPhase::Began;
 };
 
+// How the device is held, as the platform reports it.
+enum class DeviceOrientation {
+  Unknown = 0,
+  Portrait = 1,
+  PortraitUpsideDown = 2,
+  LandscapeLeft = 3,
+  LandscapeRight = 4,
+  FaceUp = 5,
+  FaceDown = 6,
+};
+
 class Input {
  public:
   // Off: only the first finger down is reported; others are ignored until it lifts.
@@ -120,6 +131,13 @@ class Input {
   // phase; returns the primary-pointer samples so that the event system can process each of them
   // (a press and release injected within one frame still make a click).
   static std::vector<PointerSample> BeginFrame();
+  // The reported device orientation: the one set (a host, a test), else the screen's shape
+  // (wider than tall or square: LandscapeLeft; taller: Portrait), as a desktop window has no
+  // other sensor.
+  static DeviceOrientation deviceOrientation();
+  static void SetDeviceOrientation(DeviceOrientation orientation);
+  static void ClearDeviceOrientation();
+
   // Back to no pointer, no keys, nothing pending (scene-independent test isolation).
   static void Reset();
 };

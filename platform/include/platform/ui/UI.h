@@ -25,6 +25,8 @@ class UI {
  public:
   // The topmost graphic with raycastTarget under the point, on a live canvas; null when none.
   static Ref<Graphic> HitTest(Vector2 screenPoint);
+  // Every graphic with raycastTarget under the point, topmost first, appended to `out`.
+  static void HitTestAll(Vector2 screenPoint, std::vector<Ref<Graphic>>& out);
 
   struct DrawItem {
     Ref<Graphic> graphic;

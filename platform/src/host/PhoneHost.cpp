@@ -169,15 +169,15 @@ float PointsOf(int pixels) {
 }
 }  // namespace
 
-float HeadlessHostDevice::HeightPixels() { return static_cast<float>(Screen::height()); }
-float HeadlessHostDevice::WidthPixels() { return static_cast<float>(Screen::width()); }
-float HeadlessHostDevice::PointHeight() { return PointsOf(Screen::height()); }
-float HeadlessHostDevice::PointWidth() { return PointsOf(Screen::width()); }
+// The display is the screen's surface (a lowered render resolution does not shrink it).
+float HeadlessHostDevice::HeightPixels() { return static_cast<float>(Screen::surfaceHeight()); }
+float HeadlessHostDevice::WidthPixels() { return static_cast<float>(Screen::surfaceWidth()); }
+float HeadlessHostDevice::PointHeight() { return PointsOf(Screen::surfaceHeight()); }
+float HeadlessHostDevice::PointWidth() { return PointsOf(Screen::surfaceWidth()); }
 
 void HeadlessHostDevice::ForceOrientation(bool landscape) {
   ++orientationForcings;
-  int w = Screen::width(), h = Screen::height();
-  if ((w > h) != landscape && w != h) Screen::SetResolution(h, w, Screen::fullScreen());
+  // The orientation setting reshapes the surface when its shape disagrees.
   Screen::SetOrientation(landscape ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait);
 }
 

@@ -102,7 +102,7 @@ TEST_F(VibrationTest, ActivityQueriesTruncateAndTheClockGivesWholeSeconds) {
   device->SetSdkLevel(31);
   EXPECT_EQ(NativeUtils::getAndroidApiLevel(), 31);
   EXPECT_TRUE(logs.Contains("31"));
-  Screen::SetResolution(541, 961);
+  Screen::SetSurfaceSize(541, 961);  // the display
   Screen::SetDpi(300.0f);
   EXPECT_EQ(NativeUtils::getWidth(), 541);
   EXPECT_EQ(NativeUtils::getPointHeight(), 512);  // 961 × 160 / 300 = 512.5

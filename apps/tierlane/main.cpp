@@ -2,6 +2,8 @@
 // `tierlane save ...` and `tierlane balance ...` for the tools.
 #include <string_view>
 
+#include "BalancePlay.h"
+#include "BalanceTool.h"
 #include "HeadlessDriver.h"
 #include "SaveTool.h"
 
@@ -13,6 +15,9 @@
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "save") return tl::SaveTool::Main(argc - 1, argv + 1);
+  if (argc > 1 && std::string_view(argv[1]) == "balance") return tl::balance::Main(argc - 1, argv + 1);
+  if (argc > 1 && std::string_view(argv[1]) == "balance-worker")
+    return tl::balance::WorkerMain(argc - 1, argv + 1);
 #ifdef TIERLANE_HAVE_SDL2
   // The window when a display is there (or --window / --replay); --headless keeps the driver.
   if (tl::WindowDriver::Wants(argc, argv)) return tl::WindowDriver::Main(argc, argv);

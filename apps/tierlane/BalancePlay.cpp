@@ -1,0 +1,375 @@
+#include "BalancePlay.h"
+
+#include <algorithm>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DriverCommon.h"
+#include "HeadlessDriver.h"
+#include "actors/ActorManager.h"
+#include "actors/Player.h"
+#include "actors/PlayerInfoWrapper.h"
+#include "flow/StageManager.h"
+#include "persistence/PomeloStorageManager.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/storage/DataPath.h"
+#include "platform/storage/FileIO.h"
+#include "scene/MainScene.h"
+
+namespace tl::balance {
+
+const char* StrategyName(Strategy s) {
+  switch (s) {
+    case Strategy::Greedy: return "greedy";
+    case Strategy::Saver: return "saver";
+    case Strategy::Capped: return "capped";
+  }
+  return "?";
+}
+
+std::optional<Strategy> ParseStrategy(std::string_view name) {
+  for (Strategy s : kStrategies)
+    if (name == StrategyName(s)) return s;
+  return std::nullopt;
+}
+
+namespace {
+
+using Store = PomeloStorageManager;
+constexpr double kRunLimit = 600.0;  // game seconds before a run counts as one that found no end
+constexpr int kFps = 60;
+
+struct Job {
+  std::string kind;
+  GameMode mode = GameMode::Warrior;
+  Strategy strategy = Strategy::Greedy;
+  int cap = 3;
+  int stage = 1;
+  Json save;  // null: a new player
+  int tries = 1, from = 0, to = 0;
+  int seed = 0;
+};
+
+// One run from the start button to the judgement.
+struct RunResult {
+  bool won = false;
+  bool stuck = false;  // no judgement within kRunLimit
+  double seconds = 0;
+  int topTier = -1;
+};
+
+class Worker {
+ public:
+  Worker(SceneData data, std::string dataDir)
+      : data_(std::move(data)), dataDir_(std::move(dataDir)), driver_(Options()) {}
+
+  // The layouts of each mode, from a build of the scene.
+  Json Info() {
+    Json layouts = Json::object();
+    for (GameMode m : {GameMode::Warrior, GameMode::Gunner}) {
+      Load(Json(), m, 0);
+      layouts[m == GameMode::Gunner ? "gunner" : "warrior"] = Stage().GetStageDataCount();
+    }
+    return Json{{"ok", true}, {"layouts", layouts}};
+  }
+
+  Json Run(const Job& job) {
+    return job.kind == "chain" ? Chain(job) : Tries(job);
+  }
+
+ private:
+  DriverOptions Options() const {
+    DriverOptions o;
+    o.dataDir = dataDir_;
+    return o;
+  }
+
+  bool Ok(const std::string& command) {
+    auto answer = driver_.Execute(command);
+    return answer && Json::parse(*answer).value("ok", false);
+  }
+
+  static StageManager& Stage() { return *StageManager::Instance(); }
+  static StagePhase Phase() { return StageManager::Instance()->Phase(); }
+
+  // The save of the current moment as a job carries it.
+  static Json Snapshot() {
+    auto& s = Stage();
+    Json grid = Json::array();
+    for (const auto& p : ActorManager::Instance()->playerLists)
+      if (p) grid.push_back(Json::array({p->posIndex, p->tier}));
+    return Json{{"stage", s.stageNum}, {"coins", s.coinNum}, {"purchases", s.purchaseNum},
+                {"grid", grid}};
+  }
+
+  // Puts `save` into the data directory through the game's store (as the game writes it) and
+  // loads the stage scene from it.
+  void Load(const Json& save, GameMode mode, int seed) {
+    Store::Reset();
+    for (const char* suffix : {"", ".bak"})
+      FileIO::Remove(Store::ToPath(PomeloStorageFilename::Main_Data) + suffix);
+    if (!save.is_null()) {
+      PlayerInfoWrapper grid;
+      for (const auto& g : save["grid"]) grid.infos.push_back({g[0].get<int>(), g[1].get<int>()});
+      Store::Save(PomeloStorageFilename::Main_Data, "PLAYER_INFO", grid);
+      Store::Save(PomeloStorageFilename::Main_Data, "STAGE_NUM", save["stage"].get<int>());
+      Store::Save(PomeloStorageFilename::Main_Data, "COIN_NUM", save["coins"].get<float>());
+      Store::Save(PomeloStorageFilename::Main_Data, "PURCHASE_NUM", save["purchases"].get<float>());
+    }
+    Store::Reset();
+    Random::InitState(seed);
+    MainSceneOptions options;
+    options.data = data_;
+    options.modeOverride = mode;
+    driver::LoadMainScene(std::move(options));
+    backend_.StepFrames(1);  // the first frame starts the stage
+  }
+
+  // Drags one fighter onto another of its tier whose merge is allowed and gives at most tier
+  // `maxResult`: the first such pair in the grid's list order, as the autoplay does. A drag the
+  // pointer cannot complete (the target under a panel, say) is tried the other way round and
+  // then with the next pair. False when no pair is left or none merged.
+  bool MergeOnce(int maxResult) {
+    std::set<std::pair<int, int>> tried;
+    for (int attempt = 0; attempt < 32; ++attempt) {
+      auto actors = ActorManager::Instance();
+      int tiers = actors->GetMaxTierCount();
+      const auto& list = actors->playerLists;
+      int from = -1, to = -1;
+      for (std::size_t i = 0; i < list.size() && from < 0; ++i) {
+        for (std::size_t j = i + 1; j < list.size() && from < 0; ++j) {
+          if (!list[i] || !list[j] || list[i]->tier != list[j]->tier) continue;
+          int t = list[i]->tier;
+          if (t + 1 >= tiers || t + 1 > maxResult) continue;
+          for (auto [a, b] : {std::pair{list[i]->posIndex, list[j]->posIndex},
+                              std::pair{list[j]->posIndex, list[i]->posIndex}}) {
+            if (tried.count({a, b})) continue;
+            from = a;
+            to = b;
+            break;
+          }
+        }
+      }
+      if (from < 0) return false;
+      tried.insert({from, to});
+      std::size_t before = list.size();
+      bool ok = Ok("drag " + std::to_string(from) + " " + std::to_string(to));
+      if (ok && ActorManager::Instance()->playerLists.size() < before) return true;
+    }
+    return false;
+  }
+
+  static int Count(int tier) {
+    int n = 0;
+    for (const auto& p : ActorManager::Instance()->playerLists)
+      if (p && p->tier == tier) ++n;
+    return n;
+  }
+
+  static int Free() {
+    return StageManager::PlayerPosIndexCount() -
+           static_cast<int>(ActorManager::Instance()->playerLists.size());
+  }
+
+  // The price after the next purchase: the controller's own formula one purchase on.
+  static int PriceAfterNext() {
+    auto& s = Stage();
+    s.purchaseNum += 1;
+    int price = s.GetPlayerCost();
+    s.purchaseNum -= 1;
+    return price;
+  }
+
+  void Prepare(Strategy strategy, int cap) {
+    constexpr int kNoCap = 1 << 20;
+    switch (strategy) {
+      case Strategy::Greedy:
+      case Strategy::Capped: {
+        // The autoplay's rounds: buy while affordable, then one merge; a merge frees a cell.
+        int maxResult = strategy == Strategy::Capped ? cap : kNoCap;
+        for (int round = 0; round < 64; ++round) {
+          int bought = 0;
+          while (bought < 15 && Ok("buy")) ++bought;
+          bool merged = MergeOnce(maxResult);
+          if (!merged && bought == 0) break;
+        }
+        break;
+      }
+      case Strategy::Saver: {
+        for (int round = 0; round < 64; ++round) {
+          while (MergeOnce(kNoCap)) {
+          }
+          auto& s = Stage();
+          int price = s.GetPlayerCost();
+          bool partner = Count(0) > 0 && ActorManager::Instance()->GetMaxTierCount() > 1;
+          if (partner && Free() >= 1 && s.coinNum >= price) {
+            if (!Ok("buy")) break;
+          } else if (Free() >= 2 && s.coinNum >= price + PriceAfterNext()) {
+            if (!Ok("buy") || !Ok("buy")) break;
+          } else {
+            break;
+          }
+        }
+        break;
+      }
+    }
+  }
+
+  static int TopTier() {
+    int top = -1;
+    for (const auto& p : ActorManager::Instance()->playerLists)
+      if (p) top = std::max(top, p->tier);
+    return top;
+  }
+
+  // Prepares with the strategy, presses start and waits for the judgement.
+  RunResult PlayRun(Strategy strategy, int cap) {
+    RunResult r;
+    Prepare(strategy, cap);
+    r.topTier = TopTier();
+    if (!Ok("start")) {
+      r.stuck = true;
+      return r;
+    }
+    double started = Time::timeAsDouble();
+    bool ended = backend_.StepUntil(
+        [] {
+          StagePhase p = Phase();
+          return p == StagePhase::Won || p == StagePhase::Lost;
+        },
+        static_cast<int>(kRunLimit * kFps));
+    r.seconds = Time::timeAsDouble() - started;
+    r.stuck = !ended;
+    r.won = ended && Phase() == StagePhase::Won;
+    return r;
+  }
+
+  Json Chain(const Job& job) {
+    Load(job.save, job.mode, job.seed);
+    auto& s = Stage();
+    Json out{{"ok", true}, {"kind", "chain"}, {"coinsIn", s.coinNum}, {"priceIn", s.GetPlayerCost()}};
+    int stage = s.stageNum;
+    int firstWin = 0, topTier = -1, stuck = 0;
+    double seconds = 0;
+    int runs = 0;
+    for (int t = 1; t <= job.tries; ++t) {
+      RunResult r = PlayRun(job.strategy, job.cap);
+      ++runs;
+      seconds += r.seconds;
+      topTier = r.topTier;
+      if (r.stuck) {
+        // A run without an end: start the stage again from what the player holds.
+        ++stuck;
+        Json save = Snapshot();
+        Load(save, job.mode, job.seed + t);
+        continue;
+      }
+      if (r.won) {
+        firstWin = t;
+        backend_.StepUntil([] { return Phase() == StagePhase::Result; }, 10 * kFps);
+        Ok("next");
+        break;
+      }
+      backend_.StepUntil([] { return Phase() == StagePhase::Preparing; }, 10 * kFps);
+    }
+    Json exit = Snapshot();
+    if (firstWin == 0) {
+      // No win: the stage is skipped with the coins and fighters the player has by now.
+      exit["stage"] = stage + 1;
+    }
+    out["firstWin"] = firstWin;
+    out["coinsOut"] = exit["coins"];
+    out["topTier"] = topTier;
+    out["seconds"] = runs ? seconds / runs : 0.0;
+    out["stuck"] = stuck;
+    out["exit"] = exit;
+    return out;
+  }
+
+  Json Tries(const Job& job) {
+    int wins = 0, runs = 0, stuck = 0;
+    double seconds = 0;
+    for (int t = job.from; t < job.to; ++t) {
+      Load(job.save, job.mode, job.seed + t);
+      RunResult r = PlayRun(job.strategy, job.cap);
+      ++runs;
+      wins += r.won ? 1 : 0;
+      stuck += r.stuck ? 1 : 0;
+      seconds += r.seconds;
+    }
+    return Json{{"ok", true}, {"kind", "tries"}, {"wins", wins}, {"runs", runs},
+                {"seconds", seconds}, {"stuck", stuck}};
+  }
+
+  SceneData data_;
+  std::string dataDir_;
+  HeadlessDriver driver_;
+  HeadlessBackend backend_{1.0 / kFps};
+};
+
+Job ParseJob(const Json& j) {
+  Job job;
+  job.kind = j.at("kind").get<std::string>();
+  job.mode = j.at("mode").get<std::string>() == "gunner" ? GameMode::Gunner : GameMode::Warrior;
+  auto s = ParseStrategy(j.at("strategy").get<std::string>());
+  if (!s) throw std::invalid_argument("unknown strategy");
+  job.strategy = *s;
+  job.cap = j.value("cap", 3);
+  job.stage = j.value("stage", 1);
+  job.save = j.value("save", Json());
+  job.tries = j.value("tries", 1);
+  job.from = j.value("from", 0);
+  job.to = j.value("to", 0);
+  job.seed = j.value("seed", 0);
+  return job;
+}
+
+}  // namespace
+
+int WorkerMain(int argc, char** argv) {
+  std::string scene, dataDir;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string a = argv[i];
+    if (a == "--scene") scene = argv[i + 1];
+    else if (a == "--data-dir") dataDir = argv[i + 1];
+  }
+  if (scene.empty() || dataDir.empty()) {
+    std::cerr << "tierlane balance-worker: needs --scene FILE --data-dir DIR\n";
+    return 2;
+  }
+  // The answers are the output; the game's information lines stay off, its errors still show.
+  Debug::SetConsoleEnabled(false);
+  Debug::AddSink([](LogLevel level, std::string_view text) {
+    if (level == LogLevel::Error) std::cerr << "worker: " << LogLevelName(level) << ": " << text << "\n";
+  });
+  try {
+    DataPath::SetOverride(dataDir);
+    Worker worker(MainScene::LoadData(scene), dataDir);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      if (line.empty()) continue;
+      Json answer;
+      try {
+        Json job = Json::parse(line);
+        answer = job.value("kind", std::string()) == "info" ? worker.Info()
+                                                            : worker.Run(ParseJob(job));
+      } catch (const SceneDataError& e) {
+        answer = Json{{"ok", false}, {"sceneError", true}, {"error", e.what()}};
+      } catch (const std::exception& e) {
+        answer = Json{{"ok", false}, {"error", e.what()}};
+      }
+      std::cout << answer.dump() << "\n" << std::flush;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "tierlane balance-worker: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace tl::balance

@@ -1,8 +1,10 @@
-// One frame of the window build on SDL's offscreen driver at 540 × 960, split into the engine's
-// logic and the drawing (world, labels and UI with the software renderer): the merge phase with
-// 15 fighters on the grid and 10 enemy rows, and the run. Target: drawing <= 4 ms per frame.
-// Counters: logic_ms and draw_ms per frame, draw_budget = draw_ms / 4 ms.
-#include <SDL.h>
+// One frame of the window build on SDL's offscreen driver (OpenGL over EGL; Mesa's llvmpipe
+// where there is no GPU) at 540 × 960 and 1080 × 1920, split into the engine's logic and the
+// drawing (world, labels and UI, from the start of the render phase until the GPU has finished
+// the frame): the merge phase with 15 fighters on the grid and 10 enemy rows, and the run.
+// Targets: drawing <= 1.5 ms per frame at 540 × 960, <= 3 ms at 1080 × 1920.
+// Counters: logic_ms and draw_ms per frame, draw_budget = draw_ms / target, draw_calls and
+// triangles of the last frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -29,7 +31,7 @@ using namespace tl;
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-constexpr double kDrawBudgetMs = 4.0;
+double DrawBudgetMs(int width) { return width > 540 ? 3.0 : 1.5; }
 
 SceneData TenRows() {
   std::ifstream in(MainScene::DefaultDataFile());
@@ -44,7 +46,7 @@ SceneData TenRows() {
 }
 
 // The stage with a full grid in a fresh data folder, drawn in an offscreen window.
-std::unique_ptr<Sdl2Backend> Boot() {
+std::unique_ptr<Sdl2Backend> Boot(int width = 540) {
   Debug::SetConsoleEnabled(false);
   std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
   std::string dir = base + "/tierlane-sdl2-bench-" + std::to_string(::getpid());
@@ -60,6 +62,10 @@ std::unique_ptr<Sdl2Backend> Boot() {
   Sdl2Options o;
   o.hidden = true;
   o.audio = false;
+  o.finishFrames = true;  // the drawing time runs until the GPU is done
+  o.fitToDisplay = false;
+  o.width = width;
+  o.height = width * 16 / 9;
   auto backend = std::make_unique<Sdl2Backend>(o);
   backend->Open();
   MainScene::Register(MainSceneOptions{TenRows(), std::nullopt});
@@ -68,12 +74,13 @@ std::unique_ptr<Sdl2Backend> Boot() {
   return backend;
 }
 
-void Report(benchmark::State& state, double logic, double draw, int triangles) {
+void Report(benchmark::State& state, double logic, double draw, const Sdl2FrameTimes& last) {
   double n = static_cast<double>(state.iterations());
   state.counters["logic_ms"] = logic / n;
   state.counters["draw_ms"] = draw / n;
-  state.counters["draw_budget"] = draw / n / kDrawBudgetMs;
-  state.counters["triangles"] = triangles;
+  state.counters["draw_budget"] = draw / n / DrawBudgetMs(static_cast<int>(state.range(0)));
+  state.counters["triangles"] = last.triangles;
+  state.counters["draw_calls"] = last.drawCalls;
 }
 
 // With TIERLANE_BENCH_SHOTS set to a folder, the first frame of each benchmark is saved there
@@ -89,7 +96,7 @@ void Shot(Sdl2Backend& backend, const char* name, int steps = 0) {
 }
 
 void BM_MergePhaseFrame(benchmark::State& state) {
-  auto backend = Boot();
+  auto backend = Boot(static_cast<int>(state.range(0)));
   Shot(*backend, "merge");
   if (ActorManager::Instance()->playerLists.size() != 15) state.SkipWithError("grid not restored");
   double logic = 0, draw = 0;
@@ -98,23 +105,24 @@ void BM_MergePhaseFrame(benchmark::State& state) {
     logic += backend->lastFrame().logicMs;
     draw += backend->lastFrame().drawMs;
   }
-  Report(state, logic, draw, backend->lastFrame().triangles);
+  Report(state, logic, draw, backend->lastFrame());
 }
-BENCHMARK(BM_MergePhaseFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergePhaseFrame)->ArgName("width")->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond);
 
 void BM_MergePhaseDrawOnly(benchmark::State& state) {
-  auto backend = Boot();
+  auto backend = Boot(static_cast<int>(state.range(0)));
   double draw = 0;
   for (auto _ : state) {
     backend->Redraw();
     draw += backend->lastFrame().drawMs;
   }
-  Report(state, 0.0, draw, backend->lastFrame().triangles);
+  Report(state, 0.0, draw, backend->lastFrame());
 }
-BENCHMARK(BM_MergePhaseDrawOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergePhaseDrawOnly)->ArgName("width")->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond);
 
 void BM_RunFrame(benchmark::State& state) {
-  auto backend = Boot();
+  const int width = static_cast<int>(state.range(0));
+  auto backend = Boot(width);
   StageManager::Instance()->StartGame();
   Shot(*backend, "run", 90);
   double logic = 0, draw = 0;
@@ -127,93 +135,14 @@ void BM_RunFrame(benchmark::State& state) {
     if (++frames % 600 == 0 && StageManager::Instance()->Phase() != StagePhase::Running) {
       state.PauseTiming();
       backend.reset();
-      backend = Boot();
+      backend = Boot(width);
       StageManager::Instance()->StartGame();
       state.ResumeTiming();
     }
   }
-  Report(state, logic, draw, backend->lastFrame().triangles);
+  Report(state, logic, draw, backend->lastFrame());
 }
-BENCHMARK(BM_RunFrame)->Unit(benchmark::kMillisecond);
-
-// What SDL's software triangle fill costs, on a 540 × 960 surface: the same area (20,000 px) as a
-// right triangle with axis-aligned legs (box 2× the area), as a long thin diagonal (box 8×), and
-// the right triangle blended; and tiny triangles, for the cost of each triangle apart from its
-// pixels.
-void BM_TriangleFill(benchmark::State& state) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-  const int shape = static_cast<int>(state.range(0));
-  const bool blend = state.range(1) != 0;
-  const int count = shape == 2 || shape == 4 || shape == 6 ? 1000 : 20;
-  std::vector<SDL_Vertex> v;
-  SDL_Color c{200, 120, 60, static_cast<Uint8>(blend ? 128 : 255)};
-  for (int i = 0; i < count; ++i) {
-    float x = static_cast<float>(20 + (i * 37) % 300), y = static_cast<float>(20 + (i * 53) % 500);
-    if (shape == 0) {  // legs 200 × 200
-      v.push_back({{x, y}, c, {0, 0}});
-      v.push_back({{x + 200, y}, c, {0, 0}});
-      v.push_back({{x, y + 200}, c, {0, 0}});
-    } else if (shape == 1) {  // a 400 × 400 box, area 20,000
-      v.push_back({{x, y}, c, {0, 0}});
-      v.push_back({{x + 400, y + 400}, c, {0, 0}});
-      v.push_back({{x + 400 - 70.7f, y + 400 - 70.7f + 141.4f}, c, {0, 0}});
-    } else if (shape >= 3) {  // an axis-aligned square as two triangles
-      float e = shape == 3 || shape == 5 || shape == 7 ? 200.0f : 3.0f;
-      for (SDL_FPoint p : {SDL_FPoint{x, y}, SDL_FPoint{x + e, y}, SDL_FPoint{x, y + e},
-                           SDL_FPoint{x + e, y}, SDL_FPoint{x + e, y + e}, SDL_FPoint{x, y + e}})
-        v.push_back({p, c, {0, 0}});
-    } else {  // 3 × 3 box
-      v.push_back({{x, y}, c, {0, 0}});
-      v.push_back({{x + 3, y}, c, {0, 0}});
-      v.push_back({{x, y + 3}, c, {0, 0}});
-    }
-  }
-  std::vector<SDL_FRect> rects;
-  if (shape >= 5 || shape == 7)
-    for (std::size_t i = 0; i < v.size(); i += 6)
-      rects.push_back({v[i].position.x, v[i].position.y, v[i + 4].position.x - v[i].position.x,
-                       v[i + 4].position.y - v[i].position.y});
-  SDL_SetRenderDrawBlendMode(r, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-  SDL_Texture* tex = nullptr;
-  if (shape == 7) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 10, 20, 40, 90));
-    tex = SDL_CreateTextureFromSurface(r, s);
-    SDL_FreeSurface(s);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  }
-  for (auto _ : state) {
-    if (tex)
-      for (const SDL_FRect& rc : rects) SDL_RenderCopyF(r, tex, nullptr, &rc);
-    else if (shape >= 5)
-      SDL_RenderFillRectsF(r, rects.data(), static_cast<int>(rects.size()));
-    else
-      SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
-    SDL_RenderFlush(r);
-  }
-  state.counters["ns_per_triangle"] = benchmark::Counter(
-      static_cast<double>(count) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  if (tex) SDL_DestroyTexture(tex);
-  SDL_DestroyRenderer(r);
-  SDL_FreeSurface(surface);
-}
-BENCHMARK(BM_TriangleFill)
-    ->ArgNames({"shape", "blend"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({2, 0})
-    ->Args({2, 1})
-    ->Args({3, 0})
-    ->Args({4, 0})
-    ->Args({5, 0})
-    ->Args({6, 0})
-    ->Args({5, 1})
-    ->Args({6, 1})
-    ->Args({7, 1});
+BENCHMARK(BM_RunFrame)->ArgName("width")->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

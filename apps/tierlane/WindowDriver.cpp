@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "actors/ActorManager.h"
 #include "actors/Player.h"
@@ -128,13 +132,49 @@ Sdl2Options BackendOptions(const WindowOptions& o) {
 }
 }  // namespace
 
+namespace {
+
+// Opens the window. A display or driver that never answers must not hang the start: after a
+// few seconds the start is given up as if the window had failed (exit code 2).
+void OpenWindow(Sdl2Backend& backend) {
+  std::mutex opening;
+  std::condition_variable opened;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(opening);
+    if (!opened.wait_for(lock, std::chrono::seconds(4), [&] { return done; })) {
+      std::cerr << "tierlane: cannot draw in a window: the window or its OpenGL context did not "
+                   "open within 4 s; run with --headless for the scripted driver or the "
+                   "autoplay\n";
+      std::_Exit(2);
+    }
+  });
+  auto finish = [&] {
+    {
+      std::lock_guard<std::mutex> lock(opening);
+      done = true;
+    }
+    opened.notify_all();
+    watchdog.join();
+  };
+  try {
+    backend.Open();
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+}  // namespace
+
 WindowDriver::WindowDriver(WindowOptions options)
     : options_(std::move(options)), backend_(BackendOptions(options_)) {}
 
 void WindowDriver::Start() {
   MainSceneOptions scene = driver::PrepareMainScene(options_.dataDir, options_.seed,
                                                     options_.sceneFile, options_.mode);
-  backend_.Open();
+  OpenWindow(backend_);
   driver::LoadMainScene(std::move(scene));
   Frames(1);
 }
@@ -328,6 +368,10 @@ int WindowDriver::Main(int argc, char** argv) {
   WindowDriver driver(options);
   try {
     driver.Start();
+  } catch (const Sdl2OpenError& e) {
+    std::cerr << "tierlane: cannot draw in a window: " << e.what()
+              << "; run with --headless for the scripted driver or the autoplay\n";
+    return 2;
   } catch (const SceneDataError& e) {
     std::cerr << "tierlane: scene data error: " << e.what() << "\n";
     return 3;

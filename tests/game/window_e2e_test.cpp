@@ -150,5 +150,21 @@ TEST_F(WindowEndToEnd, BadOptionsAndMissingScriptsAreRefused) {
   EXPECT_EQ(Launch("--replay " + (dir / "missing.txt").string()).exitCode, 2);
 }
 
+// No display to open a window on: one message that names what failed and the way out, code 2.
+TEST_F(WindowEndToEnd, AWindowThatCannotOpenSaysSoAndExitsWithCode2) {
+  std::string cmd = "SDL_VIDEODRIVER=x11 DISPLAY=:4321 SDL_AUDIODRIVER=dummy " +
+                    std::string(TL_BINARY_DIR) + "/tierlane --window --data-dir " +
+                    (dir / "data").string() + " </dev/null 2>&1";
+  FILE* out = popen(cmd.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string text;
+  for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+  int status = pclose(out);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2) << text;
+  EXPECT_NE(text.find("cannot draw in a window"), std::string::npos) << text;
+  EXPECT_NE(text.find("--headless"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace tl

@@ -1,8 +1,10 @@
 #include "FontCache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include "GlRenderer.h"
 #include "platform/core/Debug.h"
 
 namespace tl::sdl2 {
@@ -29,7 +31,7 @@ std::uint32_t NextCodePoint(const std::string& s, std::size_t& i) {
 
 }  // namespace
 
-FontCache::FontCache(SDL_Renderer* renderer) : renderer_(renderer) {
+FontCache::FontCache() {
   if (!TTF_WasInit()) {
     if (TTF_Init() != 0) {
       Debug::LogError(std::string("Text: cannot start the font library: ") + TTF_GetError());
@@ -46,8 +48,7 @@ FontCache::FontCache(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 FontCache::~FontCache() {
-  for (auto& [key, line] : lines_) SDL_DestroyTexture(line.texture);
-  lines_.clear();
+  DropAll();
   if (japanese_) TTF_CloseFont(japanese_);
   if (bold_ && bold_ != regular_ && bold_ != japanese_) TTF_CloseFont(bold_);
   if (regular_ && regular_ != japanese_) TTF_CloseFont(regular_);
@@ -137,58 +138,101 @@ const FontCache::Line* FontCache::Get(const std::string& text, int pixelSize, bo
     }
   }
   Line line;
-  line.texture = SDL_CreateTextureFromSurface(renderer_, surface);
   line.width = surface->w;
   line.height = surface->h;
-  line.ink = {0, 0, surface->w, surface->h};
-  if (surface->format->BytesPerPixel == 4 && surface->format->Amask && SDL_LockSurface(surface) == 0) {
-    int x0 = surface->w, y0 = surface->h, x1 = -1, y1 = -1;
-    const Uint32 amask = surface->format->Amask;
-    for (int y = 0; y < surface->h; ++y) {
-      const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                                          static_cast<std::ptrdiff_t>(y) * surface->pitch);
-      for (int x = 0; x < surface->w; ++x)
-        if (row[x] & amask) {
-          x0 = std::min(x0, x), x1 = std::max(x1, x);
-          y0 = std::min(y0, y), y1 = std::max(y1, y);
-        }
-    }
-    SDL_UnlockSurface(surface);
-    line.ink = x1 < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-  }
   line.lastUsed = frame_;
+  SDL_Surface* bytes = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
   SDL_FreeSurface(surface);
-  if (!line.texture) return nullptr;
-  SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
+  if (!bytes) return nullptr;
+  GLuint texture = 0;
+  int x = 0, y = 0, pw = 1, ph = 1;
+  if (!Place(line.width, line.height, texture, x, y, pw, ph)) {
+    SDL_FreeSurface(bytes);
+    return nullptr;
+  }
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, bytes->pitch / 4);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, bytes->w, bytes->h, GL_RGBA, GL_UNSIGNED_BYTE,
+                  bytes->pixels);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  SDL_FreeSurface(bytes);
+  line.texture = texture;
+  line.u0 = static_cast<float>(x) / pw;
+  line.v0 = static_cast<float>(y) / ph;
+  line.u1 = static_cast<float>(x + line.width) / pw;
+  line.v1 = static_cast<float>(y + line.height) / ph;
   return &lines_.emplace(std::move(key), line).first->second;
 }
 
-void FontCache::Draw(SDL_Renderer* renderer, const Line& line, SDL_FRect dst) {
-  // Where the copy lands is cut to whole pixels towards zero: the ink alone lands on the same
-  // pixels only where that means rounding down, away from the top and left edges.
-  if (dst.x < 0.0f || dst.y < 0.0f || dst.w != static_cast<float>(line.width) ||
-      dst.h != static_cast<float>(line.height)) {
-    SDL_RenderCopyF(renderer, line.texture, nullptr, &dst);
-    return;
+namespace {
+constexpr int kPageSize = 1024;
+constexpr std::size_t kMaxPages = 4;
+constexpr int kPad = 1;  // transparent pixels between lines
+}  // namespace
+
+bool FontCache::Place(int w, int h, GLuint& texture, int& x, int& y, int& pageW, int& pageH) {
+  const int pw = w + kPad, ph = h + kPad;
+  auto fits = [&](Page& p) {
+    for (Shelf& s : p.shelves)
+      if (s.height >= ph && s.height <= ph + ph / 3 + 2 && s.x + pw <= p.width) {
+        x = s.x, y = s.y;
+        s.x += pw;
+        return true;
+      }
+    if (p.top + ph <= p.height && pw <= p.width) {
+      p.shelves.push_back({p.top, ph, pw});
+      x = 0, y = p.top;
+      p.top += ph;
+      return true;
+    }
+    return false;
+  };
+  Page* page = nullptr;
+  for (Page& p : pages_)
+    if (fits(p)) {
+      page = &p;
+      break;
+    }
+  if (!page) {
+    Page p;
+    p.width = std::max(kPageSize, pw), p.height = std::max(kPageSize, ph);
+    glGenTextures(1, &p.texture);
+    glBindTexture(GL_TEXTURE_2D, p.texture);
+    std::vector<std::uint8_t> clear(static_cast<std::size_t>(p.width) * p.height * 4, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 clear.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    pages_.push_back(std::move(p));
+    page = &pages_.back();
+    if (!fits(*page)) return false;
   }
-  if (line.ink.w <= 0 || line.ink.h <= 0) return;
-  SDL_FRect part{static_cast<float>(static_cast<int>(dst.x) + line.ink.x),
-                 static_cast<float>(static_cast<int>(dst.y) + line.ink.y),
-                 static_cast<float>(line.ink.w), static_cast<float>(line.ink.h)};
-  SDL_RenderCopyF(renderer, line.texture, &line.ink, &part);
+  texture = page->texture;
+  pageW = page->width, pageH = page->height;
+  return true;
 }
 
-void FontCache::EndFrame(std::uint64_t maxAge) {
+void FontCache::DropAll() {
+  for (Page& p : pages_) glDeleteTextures(1, &p.texture);
+  pages_.clear();
+  lines_.clear();
+}
+
+void FontCache::Draw(QuadBatch& quads, const Line& line, float x, float y, std::uint8_t alpha) {
+  quads.Textured(line.texture, std::floor(x), std::floor(y), static_cast<float>(line.width),
+                 static_cast<float>(line.height), line.u0, line.v0, line.u1, line.v1,
+                 {255, 255, 255, alpha});
+}
+
+void FontCache::EndFrame() {
   ++frame_;
-  if (frame_ % 60 != 0) return;
-  for (auto it = lines_.begin(); it != lines_.end();) {
-    if (frame_ - it->second.lastUsed > maxAge) {
-      SDL_DestroyTexture(it->second.texture);
-      it = lines_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  // Lines of text shown a while ago take room no longer freed one by one: once the atlas has
+  // grown to its limit, it starts afresh and the lines still shown are rendered again.
+  if (pages_.size() >= kMaxPages && frame_ % 60 == 0) DropAll();
 }
 
 }  // namespace tl::sdl2

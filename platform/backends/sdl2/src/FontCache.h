@@ -1,31 +1,38 @@
 #pragma once
 // Fonts and rendered text for the window backend: DejaVu Sans for Latin text, IPAex Gothic for
-// text with glyphs DejaVu lacks (Japanese). Rendered lines are kept as white textures (tinted when
-// drawn) and dropped once unused for a while.
+// text with glyphs DejaVu lacks (Japanese). Each line is rendered once by SDL_ttf (its glyphs
+// with their kerning, in its colour over a dark rim) and packed into an atlas texture, so that
+// all text of a frame draws from a few textures in a few draw calls. The atlas starts afresh
+// when it has grown past a few pages (lines are rendered again as they are asked for).
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <epoxy/gl.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tl::sdl2 {
+
+class QuadBatch;
 
 class FontCache {
  public:
   struct Line {
-    SDL_Texture* texture = nullptr;
+    GLuint texture = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // where it lies in the texture
     int width = 0;
     int height = 0;
-    SDL_Rect ink{0, 0, 0, 0};  // the part with any coverage (the rest is fully transparent)
     std::uint64_t lastUsed = 0;
   };
 
-  // Copies `line` to `dst` (its whole size) with the renderer's current settings; only its ink
-  // is copied, which leaves the same pixels for less blending.
-  static void Draw(SDL_Renderer* renderer, const Line& line, SDL_FRect dst);
+  // Adds `line` to the batch at (x, y) in target pixels (its top-left, cut to whole pixels so
+  // that it is copied one to one), with `alpha` (0 ... 255) as its opacity.
+  static void Draw(QuadBatch& quads, const Line& line, float x, float y, std::uint8_t alpha = 255);
 
-  explicit FontCache(SDL_Renderer* renderer);
+  FontCache();
   ~FontCache();
   FontCache(const FontCache&) = delete;
   FontCache& operator=(const FontCache&) = delete;
@@ -34,17 +41,18 @@ class FontCache {
   bool ok() const { return regular_ != nullptr; }
 
   // One line of UTF-8 text at `pixelSize` in `color` (its alpha ignored), with a dark rim of
-  // `outline` pixels when above 0. The colour is part of the texture so that drawing it needs no
-  // tinting (the renderer's fast blending path). Null for empty text, a size below 2 or no font.
+  // `outline` pixels when above 0. Null for empty text, a size below 2 or no font. The line
+  // stays valid until EndFrame.
   const Line* Get(const std::string& text, int pixelSize, bool bold, int outline = 0,
                   SDL_Color color = {255, 255, 255, 255});
   // Width of the line in pixels without rendering it.
   int Measure(const std::string& text, int pixelSize, bool bold);
   int LineSkip(int pixelSize, bool bold);
 
-  // Drops lines unused for `maxAge` frames; called once per frame.
-  void EndFrame(std::uint64_t maxAge = 240);
+  // Called once per frame, after the frame's text is drawn.
+  void EndFrame();
   std::size_t size() const { return lines_.size(); }
+  std::size_t pageCount() const { return pages_.size(); }
 
   // Where the fonts are looked for.
   static const char* kSansPath;
@@ -53,8 +61,20 @@ class FontCache {
 
  private:
   TTF_Font* FontFor(const std::string& text, int pixelSize, bool bold);
+  // Room for w × h pixels in a page; false when none can be made.
+  bool Place(int w, int h, GLuint& texture, int& x, int& y, int& pageW, int& pageH);
+  void DropAll();
 
-  SDL_Renderer* renderer_;
+  struct Shelf {
+    int y, height, x;
+  };
+  struct Page {
+    GLuint texture = 0;
+    int width = 0, height = 0;
+    std::vector<Shelf> shelves;
+    int top = 0;  // first free row below the shelves
+  };
+  std::vector<Page> pages_;
   TTF_Font* regular_ = nullptr;
   TTF_Font* bold_ = nullptr;
   TTF_Font* japanese_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
@@ -17,6 +18,7 @@
 namespace tl::sdl2 {
 namespace {
 
+// Rotation by `q` then scaling by `s` along the local axes, as a row-major 3 × 3 matrix.
 struct Mat3 {
   float m[9];
   static Mat3 FromQuaternion(Quaternion q, Vector3 s) {
@@ -33,31 +35,49 @@ struct Mat3 {
     r.m[8] = (1 - 2 * (x * x + y * y)) * s.z;
     return r;
   }
-  Vector3 operator*(Vector3 v) const {
-    return {m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,
-            m[6] * v.x + m[7] * v.y + m[8] * v.z};
-  }
+  Vector3 Column(int c) const { return {m[c], m[3 + c], m[6 + c]}; }
 };
-
-Uint8 Byte(float v) {
-  // Rounds half away from zero like lround (the product is not negative; in double, adding a
-  // half is exact).
-  return static_cast<Uint8>(static_cast<double>(std::clamp(v, 0.0f, 1.0f) * 255.0f) + 0.5);
-}
-
-SDL_Color ToSdl(Color c) {
-  return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
-}
 
 const int kValue1 = Shader::PropertyToID("_Value1");
 const int kColor = Shader::PropertyToID("_Color");
 const int kBackColor = Shader::PropertyToID("_BackColor");
 
-constexpr float kGuardBand = 3.0f;  // clip this many half-views beyond the edges
+// A cheap fingerprint of a mesh's drawn content (positions, triangles, colours).
+std::uint64_t Signature(const Mesh& mesh) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    // 8 bytes at a time: the content of a few thousand vertices in microseconds.
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      h = (h ^ w) * 1099511628211ull;
+      h ^= h >> 29;
+    }
+    for (; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  std::size_t counts[3] = {mesh.vertices.size(), mesh.triangles.size(), mesh.colors.size()};
+  mix(counts, sizeof counts);
+  mix(mesh.vertices.data(), mesh.vertices.size() * sizeof(Vector3));
+  mix(mesh.triangles.data(), mesh.triangles.size() * sizeof(int));
+  mix(mesh.colors.data(), mesh.colors.size() * sizeof(Color));
+  return h;
+}
+
+// Column-major 4 × 4 product a · b.
+void Multiply(const float* a, const float* b, float* out) {
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      float s = 0.0f;
+      for (int k = 0; k < 4; ++k) s += a[k * 4 + r] * b[c * 4 + k];
+      out[c * 4 + r] = s;
+    }
+}
 
 }  // namespace
 
-SDL_FPoint Renderer3D::View::Project(Vector3 c) const {
+void Renderer3D::View::Project(Vector3 c, float& x, float& y) const {
   float nx, ny;
   if (ortho) {
     nx = c.x / orthoHalfX;
@@ -67,134 +87,222 @@ SDL_FPoint Renderer3D::View::Project(Vector3 c) const {
     nx = c.x / (z * tanHalfX);
     ny = c.y / (z * tanHalfY);
   }
-  return {vx + (nx + 1.0f) * 0.5f * vw, vy + (1.0f - ny) * 0.5f * vh};
+  x = vx + (nx + 1.0f) * 0.5f * vw;
+  y = vy + (1.0f - ny) * 0.5f * vh;
 }
 
 Renderer3D::~Renderer3D() {
-  if (fill_) SDL_DestroyTexture(fill_);
+  for (auto& [mesh, g] : meshes_) {
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteVertexArrays(1, &g.vao);
+  }
+  if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
 }
 
-// Whether drawing coordinates are output pixels of a w × h output: no clip, the viewport at the
-// origin, scale 1. The viewport is handed back for further checks.
-bool Renderer3D::InOutputPixels(int w, int h, SDL_Rect& viewport) const {
-  SDL_RenderGetViewport(renderer_, &viewport);
-  int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-  float sx = 0, sy = 0;
-  SDL_RenderGetScale(renderer_, &sx, &sy);
-  return !SDL_RenderIsClipEnabled(renderer_) && viewport.x == 0 && viewport.y == 0 && ow == w &&
-         oh == h && sx == 1.0f && sy == 1.0f;
-}
-
-void Renderer3D::Clear(SDL_Color color, int w, int h) {
-  color.a = 255;
-  // SDL clears with streaming stores that bypass the cache, at several times the cost of a plain
-  // copy; copying rows from a texture whose rows start off the 16-byte grid takes the plain row
-  // copy. Only where the copy covers exactly what a clear would: no clip, the whole output.
-  SDL_Rect viewport;
-  bool plain = InOutputPixels(w, h, viewport) && !SDL_GetRenderTarget(renderer_) &&
-               viewport.w == w && viewport.h == h && w > 0 && h > 0;
-  if (plain && (fillW_ != w || fillH_ != h || fillColor_.r != color.r ||
-                fillColor_.g != color.g || fillColor_.b != color.b)) {
-    if (fill_) SDL_DestroyTexture(fill_);
-    fill_ = nullptr;
-    SDL_Window* window = SDL_RenderGetWindow(renderer_);
-    Uint32 format = window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
-    if (SDL_BYTESPERPIXEL(format) != 4) format = SDL_PIXELFORMAT_ARGB8888;
-    if (SDL_PixelFormat* pf = SDL_AllocFormat(format)) {
-      std::vector<Uint32> pixels(static_cast<std::size_t>(w + 1) * h,
-                                 SDL_MapRGBA(pf, color.r, color.g, color.b, 255));
-      SDL_FreeFormat(pf);
-      fill_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w + 1, h);
-      if (fill_ && (SDL_UpdateTexture(fill_, nullptr, pixels.data(), (w + 1) * 4) != 0 ||
-                    SDL_SetTextureBlendMode(fill_, SDL_BLENDMODE_NONE) != 0)) {
-        SDL_DestroyTexture(fill_);
-        fill_ = nullptr;
-      }
-    }
-    fillW_ = w, fillH_ = h, fillColor_ = color;
+Renderer3D::GpuMesh* Renderer3D::MeshFor(const std::shared_ptr<Mesh>& shared) {
+  const Mesh& mesh = *shared;
+  GpuMesh& g = meshes_[&mesh];
+  g.lastUsed = frame_;
+  // Another mesh at the address of one that is gone, or this one changed: upload again.
+  bool same = g.vao && g.owner.lock() == shared;
+  if (same && g.checkedFrame == frame_) return g.vertexCount ? &g : nullptr;
+  std::uint64_t sig = Signature(mesh);
+  g.checkedFrame = frame_;
+  if (same && sig == g.signature) return g.vertexCount ? &g : nullptr;
+  g.owner = shared;
+  g.signature = sig;
+  ++uploads_;
+  // Every triangle gets its own three vertices: its face normal and its mean colour (flat
+  // shading).
+  const auto& v = mesh.vertices;
+  const auto& t = mesh.triangles;
+  const bool colored = mesh.colors.size() == v.size();
+  upload_.clear();
+  upload_.reserve(t.size() * 7);
+  for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+    int ia = t[i], ib = t[i + 1], ic = t[i + 2];
+    if (ia < 0 || ib < 0 || ic < 0 || static_cast<std::size_t>(std::max({ia, ib, ic})) >= v.size())
+      continue;
+    Vector3 n = Vector3::Cross(v[ib] - v[ia], v[ic] - v[ia]);
+    Color c = colored ? (mesh.colors[ia] + mesh.colors[ib] + mesh.colors[ic]) / 3.0f : Color::white();
+    Rgba8 b = Rgba8::From(c);
+    float packed;
+    std::uint8_t bytes[4] = {b.r, b.g, b.b, b.a};
+    std::memcpy(&packed, bytes, 4);
+    for (int k : {ia, ib, ic})
+      upload_.insert(upload_.end(), {v[k].x, v[k].y, v[k].z, n.x, n.y, n.z, packed});
   }
-  if (plain && fill_) {
-    SDL_Rect src{1, 0, w, h}, dst{0, 0, w, h};
-    if (SDL_RenderCopy(renderer_, fill_, &src, &dst) == 0) return;
+  g.vertexCount = static_cast<int>(upload_.size() / 7);
+  if (!g.vao) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
   }
-  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, 255);
-  SDL_RenderClear(renderer_);
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(float)),
+               upload_.data(), GL_STATIC_DRAW);
+  const GLsizei stride = 7 * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(6 * sizeof(float)));
+  for (GLuint a = 3; a <= 9; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+  glBindVertexArray(0);
+  return g.vertexCount ? &g : nullptr;
 }
 
 void Renderer3D::Draw(const RenderFrame& frame, FontCache& fonts, int w, int h) {
+  ++frame_;
   triangles_ = 0;
   bool cleared = false;
   for (const Ref<Camera>& cam : frame.cameras) {
     Camera* c = cam.Get();
-    if (!c || c->targetWidth > 0 || c->targetHeight > 0) continue;  // render textures: not drawn
-    SDL_Color bg = ToSdl(c->backgroundColor);
-    bg.a = 255;
-    DrawCamera(frame, *c, fonts, w, h, cleared ? nullptr : &bg);
+    if (!c) continue;
+    if (c->targetWidth > 0 && c->targetHeight > 0) {
+      // A render target: drawn there, not on the screen.
+      GlFramebuffer& target = gl_.TargetOf(c);
+      if (!target.Ensure(c->targetWidth, c->targetHeight, true)) continue;
+      gl_.BindTarget(&target);
+      DrawCamera(frame, *c, fonts, target.width, target.height, true);
+      gl_.BindTarget(nullptr);
+      continue;
+    }
+    if (const GlRenderer::PostProcess* post = gl_.PostProcessOf(c)) {
+      // The camera draws into a picture of its own, which the effect then draws onto the frame.
+      if (!postSource_.Ensure(w, h, true)) continue;
+      if (cleared) gl_.Blit(gl_.frame(), &postSource_);
+      gl_.BindTarget(&postSource_);
+      DrawCamera(frame, *c, fonts, w, h, !cleared);
+      gl_.BindTarget(nullptr);
+      (*post)(gl_, postSource_, &gl_.frame());
+      gl_.BindTarget(nullptr);
+    } else {
+      DrawCamera(frame, *c, fonts, w, h, !cleared);
+    }
     cleared = true;
   }
-  if (!cleared) Clear({12, 14, 20, 255}, w, h);
+  if (!cleared) {
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(12 / 255.0f, 14 / 255.0f, 20 / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  // Buffers of meshes not drawn for a while are let go.
+  if (frame_ % 120 == 0)
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+      if (frame_ - it->second.lastUsed > 600 || it->second.owner.expired()) {
+        glDeleteBuffers(1, &it->second.vbo);
+        glDeleteVertexArrays(1, &it->second.vao);
+        it = meshes_.erase(it);
+      } else {
+        ++it;
+      }
+    }
 }
 
-void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, FontCache& fonts, int w,
-                            int h, const SDL_Color* clear) {
-  auto clearAll = [&] {
-    if (clear) Clear(*clear, w, h);
-  };
+void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, FontCache& fonts,
+                            int w, int h, bool clear) {
   View v;
   Ref<Transform> ct = camera.transform();
   v.pos = ct->position();
   v.inv = Quaternion::Inverse(ct->rotation());
+  v.targetH = h;
   Rect pr = camera.pixelRect();
-  // The camera's pixel rectangle is in screen pixels; the output may be larger (high-dpi).
-  float sx = Screen::width() > 0 ? static_cast<float>(w) / Screen::width() : 1.0f;
-  float sy = Screen::height() > 0 ? static_cast<float>(h) / Screen::height() : 1.0f;
+  // The camera's pixel rectangle is in screen pixels; the target may be larger or smaller.
+  bool toScreen = camera.targetWidth <= 0 || camera.targetHeight <= 0;
+  float sx = toScreen && Screen::width() > 0 ? static_cast<float>(w) / Screen::width() : 1.0f;
+  float sy = toScreen && Screen::height() > 0 ? static_cast<float>(h) / Screen::height() : 1.0f;
+  if (!toScreen) pr = Rect(camera.rect.x * w, camera.rect.y * h, camera.rect.width * w,
+                           camera.rect.height * h);
   v.vx = pr.x * sx;
   v.vw = pr.width * sx;
   v.vh = pr.height * sy;
   v.vy = static_cast<float>(h) - (pr.y + pr.height) * sy;
-  if (v.vw < 1.0f || v.vh < 1.0f) return clearAll();
-  float aspect = camera.aspect();
+  glDisable(GL_SCISSOR_TEST);
+  if (clear) {
+    Rgba8 bg = Rgba8::From(camera.backgroundColor);
+    glClearColor(bg.r / 255.0f, bg.g / 255.0f, bg.b / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  if (v.vw < 1.0f || v.vh < 1.0f) return;
+  float aspect = toScreen ? camera.aspect() : v.vw / v.vh;
   v.ortho = camera.orthographic;
   v.tanHalfY = std::tan(camera.fieldOfView * 0.5f * Mathf::Deg2Rad);
   v.tanHalfX = v.tanHalfY * aspect;
   v.orthoHalfY = camera.orthographicSize;
   v.orthoHalfX = camera.orthographicSize * aspect;
   v.nearZ = std::max(camera.nearClipPlane, 1e-3f);
-  v.farZ = camera.farClipPlane;
-  v.light = (v.inv * (-lightDirection)).normalized();
-  v.up = v.inv * Vector3::up();
+  v.farZ = std::max(camera.farClipPlane, v.nearZ * 1.001f);
 
-  scratch_.clear();
-  batches_.clear();
-  triOrder_.clear();
+  // The camera's part of the target, its depth cleared.
+  const int gx = static_cast<int>(std::lround(v.vx));
+  const int gw = static_cast<int>(std::lround(v.vx + v.vw)) - gx;
+  const int gyTop = static_cast<int>(std::lround(v.vy));
+  const int gh = static_cast<int>(std::lround(v.vy + v.vh)) - gyTop;
+  const int gy = h - (gyTop + gh);
+  glViewport(gx, gy, gw, gh);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(gx, gy, gw, gh);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+
+  // World → camera space (x right, y up, z forward) → clip space, column-major.
+  Mat3 r = Mat3::FromQuaternion(v.inv, Vector3::one());
+  Vector3 t = v.inv * (-v.pos);
+  float view[16] = {r.m[0], r.m[3], r.m[6], 0, r.m[1], r.m[4], r.m[7], 0,
+                    r.m[2], r.m[5], r.m[8], 0, t.x,    t.y,    t.z,    1};
+  float proj[16] = {};
+  const float n = v.nearZ, f = v.farZ;
+  if (v.ortho) {
+    proj[0] = 1.0f / v.orthoHalfX;
+    proj[5] = 1.0f / v.orthoHalfY;
+    proj[10] = 2.0f / (f - n);
+    proj[14] = -(f + n) / (f - n);
+    proj[15] = 1.0f;
+  } else {
+    proj[0] = 1.0f / v.tanHalfX;
+    proj[5] = 1.0f / v.tanHalfY;
+    proj[10] = (f + n) / (f - n);
+    proj[11] = 1.0f;
+    proj[14] = -2.0f * f * n / (f - n);
+  }
+  float viewProj[16];
+  Multiply(proj, view, viewProj);
+
+  collected_.clear();
+  flats_.clear();
+  solids_.clear();
+  blended_.clear();
   overlays_.clear();
   static const std::string kUnlit = "Unlit/Color", kGauge = "Sprites/Gauge";
 
   for (const Ref<Renderer>& ref : frame.renderers) {
-    Renderer* r = ref.Get();
-    if (!r) continue;
-    const GameObject* go = r->gameObjectPtr();
+    Renderer* rr = ref.Get();
+    if (!rr) continue;
+    const GameObject* go = rr->gameObjectPtr();
     if (!go || !((camera.cullingMask >> go->layer()) & 1)) continue;
     // Slot 0 without copying the shared handle (the frame holds the renderer alive).
-    const Material* mat = r->sharedMaterials.empty() ? nullptr : r->sharedMaterials[0].get();
+    const Material* mat = rr->sharedMaterials.empty() ? nullptr : rr->sharedMaterials[0].get();
     const std::string* shader = mat && mat->shader() ? &mat->shader()->name() : nullptr;
     const Transform& tr = *go->transformPtr();
     const Vector3 worldPos = tr.position();
     Vector3 camPos = v.inv * (worldPos - v.pos);
     if (shader && *shader == kGauge) {
-      if (camPos.z > v.nearZ) overlays_.push_back({camPos.z, 1, r, camPos});
+      if (camPos.z > v.nearZ) overlays_.push_back({camPos.z, 1, rr, camPos});
       continue;
     }
-    const MeshFilter* filter = r->meshFilter();
+    const MeshFilter* filter = rr->meshFilter();
     if (!filter || !filter->sharedMesh) continue;
     Color base = mat ? mat->color() : Color::white();
-    if (base.a <= 0.0f) continue;
-    Batch b;
-    b.queue = mat ? mat->renderQueue : 2000;
-    b.order = r->sortingOrder;
-    // The mesh's box in the world: its centre placed, its extents along the placed axes.
+    Rgba8 b8 = Rgba8::From(base);
+    if (b8.a == 0) continue;
     const Mesh& mesh = *filter->sharedMesh;
+    // The mesh's box in the world: its centre placed, its extents along the placed axes.
     const Bounds& local = mesh.bounds();
     Vector3 ax = tr.TransformVector(Vector3::right()), ay = tr.TransformVector(Vector3::up()),
             az = tr.TransformVector(Vector3::forward());
@@ -204,73 +312,114 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     box.extents = Vector3(std::fabs(ax.x) * e.x + std::fabs(ay.x) * e.y + std::fabs(az.x) * e.z,
                           std::fabs(ax.y) * e.x + std::fabs(ay.y) * e.y + std::fabs(az.y) * e.z,
                           std::fabs(ax.z) * e.x + std::fabs(ay.z) * e.y + std::fabs(az.z) * e.z);
+    // Wholly behind the camera or beyond its far plane.
+    float depth = (v.inv * (box.center - v.pos)).z, reach = box.extents.magnitude();
+    if (depth + reach < n || depth - reach > f) continue;
+    GpuMesh* g = MeshFor(filter->sharedMesh);
+    if (!g) continue;
     Vector3 size = box.size();
-    b.flat = size.y <= 0.05f && size.y <= 0.1f * std::max(size.x, size.z);
-    b.height = box.center.y;
-    b.depth = (v.inv * (box.center - v.pos)).z;
-    b.first = scratch_.size();
-    bool outline = AddMesh(v, worldPos, tr.rotation(), tr.lossyScale(), mesh, base,
-                           !(shader && *shader == kUnlit));
-    b.count = scratch_.size() - b.first;
-    if (!b.count) continue;
-    const SDL_Vertex* t = &scratch_[b.first];
-    b.convex = outline;
-    b.uniform = true;
-    b.x0 = b.x1 = t[0].position.x;
-    b.y0 = b.y1 = t[0].position.y;
-    for (std::size_t i = 0; i < b.count; ++i) {
-      const SDL_Vertex& q = t[i];
-      b.uniform = b.uniform && q.color.r == t[0].color.r && q.color.g == t[0].color.g &&
-                  q.color.b == t[0].color.b && q.color.a == t[0].color.a;
-      b.x0 = std::min(b.x0, q.position.x), b.x1 = std::max(b.x1, q.position.x);
-      b.y0 = std::min(b.y0, q.position.y), b.y1 = std::max(b.y1, q.position.y);
+    Item it;
+    it.mesh = g;
+    it.lit = !(shader && *shader == kUnlit);
+    it.translucent = b8.a < 255;
+    it.flat = size.y <= 0.05f && size.y <= 0.1f * std::max(size.x, size.z);
+    it.queue = mat ? mat->renderQueue : 2000;
+    it.order = rr->sortingOrder;
+    it.height = box.center.y;
+    it.depth = depth;
+    it.instance = collected_.size();
+    Instance in;
+    Mat3 m = Mat3::FromQuaternion(tr.rotation(), tr.lossyScale());
+    for (int row = 0; row < 3; ++row) {
+      in.row[row][0] = m.m[row * 3], in.row[row][1] = m.m[row * 3 + 1];
+      in.row[row][2] = m.m[row * 3 + 2];
+      in.row[row][3] = row == 0 ? worldPos.x : row == 1 ? worldPos.y : worldPos.z;
     }
-    batches_.push_back(b);
+    // Normals go through the cofactor matrix (the inverse transpose up to scale), so that the
+    // face normal of the placed triangle is the cross product of its placed edges.
+    Vector3 c0 = m.Column(0), c1 = m.Column(1), c2 = m.Column(2);
+    Vector3 k0 = Vector3::Cross(c1, c2), k1 = Vector3::Cross(c2, c0), k2 = Vector3::Cross(c0, c1);
+    for (int row = 0; row < 3; ++row) {
+      auto part = [row](Vector3 k) { return row == 0 ? k.x : row == 1 ? k.y : k.z; };
+      in.normal[row][0] = part(k0), in.normal[row][1] = part(k1), in.normal[row][2] = part(k2);
+    }
+    in.color[0] = b8.r / 255.0f, in.color[1] = b8.g / 255.0f, in.color[2] = b8.b / 255.0f;
+    in.color[3] = b8.a / 255.0f;
+    collected_.push_back(in);
+    (it.translucent ? blended_ : it.flat ? flats_ : solids_).push_back(it);
+    triangles_ += g->vertexCount / 3;
   }
 
-  std::stable_sort(batches_.begin(), batches_.end(), [](const Batch& a, const Batch& b) {
+  // Flats lowest first (the queue and sorting order first); solids by mesh, to draw each mesh's
+  // instances at once; translucent things far to near.
+  std::stable_sort(flats_.begin(), flats_.end(), [](const Item& a, const Item& b) {
+    if (a.queue != b.queue) return a.queue < b.queue;
+    if (a.order != b.order) return a.order < b.order;
+    return a.height < b.height;
+  });
+  std::stable_sort(solids_.begin(), solids_.end(), [](const Item& a, const Item& b) {
+    if (a.lit != b.lit) return a.lit < b.lit;
+    return a.mesh < b.mesh;
+  });
+  std::stable_sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.order != b.order) return a.order < b.order;
     if (a.flat != b.flat) return a.flat;
     if (a.flat && a.height != b.height) return a.height < b.height;
     return a.depth > b.depth;
   });
-  FlattenTranslucentOnOpaque();
-  LayerOverlappingTranslucent();
-  std::size_t total = 0;
-  for (const Batch& b : batches_) total += b.count / 3 * 3;
-  out_.resize(total);
-  SDL_Vertex* dst = out_.data();
-  for (const Batch& b : batches_) {
-    // Back to front inside the mesh as well, for shapes that are not convex.
-    std::size_t t0 = b.first / 3, tn = b.count / 3;
-    std::sort(triOrder_.begin() + t0, triOrder_.begin() + t0 + tn,
-              [](const auto& x, const auto& y) { return x.first > y.first; });
-    for (std::size_t i = t0; i < t0 + tn; ++i) {
-      const SDL_Vertex* src = &scratch_[triOrder_[i].second * 3];
-      dst[0] = src[0];
-      dst[1] = src[1];
-      dst[2] = src[2];
-      dst += 3;
+
+  // All instances of the view in one buffer in the order drawn; each run of one mesh points its
+  // instance attributes into it.
+  instances_.clear();
+  for (std::vector<Item>* list : {&flats_, &solids_, &blended_})
+    for (Item& it : *list) {
+      instances_.push_back(collected_[it.instance]);
+      it.instance = instances_.size() - 1;
     }
-  }
-  triangles_ += static_cast<int>(out_.size() / 3);
-  {
-    SDL_Rect viewport;
-    bands_ = InOutputPixels(w, h, viewport);
-  }
-  std::size_t covered = 0;
-  if (clear && !batches_.empty()) covered = ClearUnderFirstPolygon(batches_[0].count, *clear, w, h);
-  if (!covered) clearAll();
-  Submit(covered);
+  if (!instanceBuffer_) glGenBuffers(1, &instanceBuffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  // Fresh storage each time: the driver need not wait for draws that still read the old data.
+  const std::size_t bytes = instances_.size() * sizeof(Instance);
+  if (bytes)
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), instances_.data(),
+                 GL_STREAM_DRAW);
+
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // Front faces wind clockwise seen from outside; the view keeps x right and y up on screen.
+  glFrontFace(GL_CW);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  // Flats cover what lies under them in the order drawn, and leave their depth for the solids.
+  glDepthFunc(GL_ALWAYS);
+  glDepthMask(GL_TRUE);
+  DrawRuns(flats_, viewProj, v);
+  glDepthFunc(GL_LESS);
+  DrawRuns(solids_, viewProj, v);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  // A translucent flat lying on an opaque one at the same height stays on top of it.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -4.0f);
+  DrawRuns(blended_, viewProj, v);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, w, v.targetH);
 
   // Labels and bars over the geometry, far ones first.
   TextMesh::CollectActive(labels_);
-  for (TextMesh* t : labels_) {
-    if (t->text.empty() || !t->isActiveAndEnabled()) continue;
-    if (!((camera.cullingMask >> t->gameObject()->layer()) & 1)) continue;
-    Vector3 c = v.inv * (t->transform()->position() - v.pos);
-    if (c.z > v.nearZ && c.z < v.farZ) overlays_.push_back({c.z, 0, t, c});
+  for (TextMesh* tm : labels_) {
+    if (tm->text.empty() || !tm->isActiveAndEnabled()) continue;
+    if (!((camera.cullingMask >> tm->gameObject()->layer()) & 1)) continue;
+    Vector3 c = v.inv * (tm->transform()->position() - v.pos);
+    if (c.z > v.nearZ && c.z < v.farZ) overlays_.push_back({c.z, 0, tm, c});
   }
   std::stable_sort(overlays_.begin(), overlays_.end(),
                    [](const Overlay& a, const Overlay& b) { return a.depth > b.depth; });
@@ -280,803 +429,50 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     else
       DrawBar(v, *static_cast<const Renderer*>(o.what), o.cam);
   }
+  gl_.quads().Flush();
 }
 
-namespace {
-
-struct Pt {
-  double x, y;
-};
-
-// Twice the signed area of the triangle a, b, q (positive when q lies left of a → b).
-template <class P>
-double Turn(const P& a, const P& b, const P& q) {
-  return (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x);
-}
-
-// Convex hull of the points (monotone chain), in positive turn order.
-template <class P>
-std::vector<P> Hull(std::vector<P> pts) {
-  if (pts.size() < 3) return {};
-  std::sort(pts.begin(), pts.end(),
-            [](const P& a, const P& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-  std::vector<P> hull(2 * pts.size());
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < pts.size(); ++i) {
-    while (k >= 2 && Turn(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
-    hull[k++] = pts[i];
-  }
-  for (std::size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
-    while (k >= lower && Turn(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
-    hull[k++] = pts[i];
-  }
-  hull.resize(k > 0 ? k - 1 : 0);
-  return hull;
-}
-
-// The outline of a flat mesh whose triangles tile a convex polygon without gaps, as vertex
-// indices in the winding of its triangles; empty when the mesh is not like that.
-std::vector<int> ConvexOutline(const Mesh& mesh) {
-  const auto& v = mesh.vertices;
-  const auto& t = mesh.triangles;
-  if (t.size() < 9 || !mesh.colors.empty()) return {};
-  Vector3 n;
-  for (std::size_t i = 0; i + 2 < t.size() && n.sqrMagnitude() < 1e-12f; i += 3)
-    n = Vector3::Cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
-  if (n.sqrMagnitude() < 1e-12f) return {};
-  n = n.normalized();
-  Vector3 u =
-      Vector3::Cross(n, std::fabs(n.y) < 0.9f ? Vector3::up() : Vector3::right()).normalized();
-  Vector3 w = Vector3::Cross(n, u);
-  Vector3 o = v[t[0]];
-  double area = 0.0, extent = 0.0;
-  for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
-    Vector3 c = Vector3::Cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
-    float along = Vector3::Dot(c, n);
-    if (along < 0.0f) return {};  // folded back: not one flat sheet
-    area += 0.5 * along;
-  }
-  std::vector<int> used(t.begin(), t.end());
-  std::sort(used.begin(), used.end());
-  used.erase(std::unique(used.begin(), used.end()), used.end());
-  for (int i : used) extent = std::max(extent, static_cast<double>((v[i] - o).magnitude()));
-  for (int i : used)
-    if (std::fabs(Vector3::Dot(v[i] - o, n)) > 1e-5 * std::max(extent, 1.0)) return {};
-  // Convex hull in the plane (monotone chain), counter-clockwise around n.
-  struct P {
-    double x, y;
-    int i;
-  };
-  std::vector<P> pts;
-  for (int i : used) pts.push_back({Vector3::Dot(v[i] - o, u), Vector3::Dot(v[i] - o, w), i});
-  std::vector<P> hull = Hull(std::move(pts));
-  if (hull.size() < 3) return {};
-  double hullArea = 0.0;
-  for (std::size_t i = 1; i + 1 < hull.size(); ++i)
-    hullArea += 0.5 * Turn(hull[0], hull[i], hull[i + 1]);
-  if (std::fabs(hullArea - area) > 1e-4 * std::max(hullArea, 1e-9)) return {};
-  // The hull winds counter-clockwise around n in (u, w); the triangles' own winding gives
-  // Cross(b - a, c - a) along n, and (u, w, n) is right-handed, so the order already matches.
-  std::vector<int> fan;
-  for (std::size_t i = 1; i + 1 < hull.size(); ++i) {
-    fan.push_back(hull[0].i);
-    fan.push_back(hull[i].i);
-    fan.push_back(hull[i + 1].i);
-  }
-  return fan;
-}
-
-// A coarser version of a detailed mesh by vertex clustering: vertices that fall into the same
-// cell of a `cells`³ grid over the mesh's bounds become one (the first of them), and the
-// triangles that collapse are dropped. Indices still address the mesh's own vertices.
-std::vector<int> Clustered(const Mesh& mesh, int cells) {
-  const auto& v = mesh.vertices;
-  const auto& t = mesh.triangles;
-  if (t.size() < 3 * 160 || !mesh.colors.empty()) return {};
-  Vector3 lo = v[0], hi = v[0];
-  for (const Vector3& p : v) lo = Vector3::Min(lo, p), hi = Vector3::Max(hi, p);
-  Vector3 size = hi - lo;
-  std::unordered_map<long long, int> first;
-  std::vector<int> rep(v.size());
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    auto cell = [&](float p, float l, float s) {
-      return s > 0.0f ? std::min(cells - 1, static_cast<int>((p - l) / s * cells)) : 0;
-    };
-    long long key =
-        (static_cast<long long>(cell(v[i].x, lo.x, size.x)) * cells + cell(v[i].y, lo.y, size.y)) *
-            cells +
-        cell(v[i].z, lo.z, size.z);
-    rep[i] = first.emplace(key, static_cast<int>(i)).first->second;
-  }
-  std::vector<int> out;
-  for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
-    int a = rep[t[i]], b = rep[t[i + 1]], c = rep[t[i + 2]];
-    if (a == b || b == c || a == c) continue;
-    if (Vector3::Cross(v[b] - v[a], v[c] - v[a]).sqrMagnitude() < 1e-12f) continue;
-    out.insert(out.end(), {a, b, c});
-  }
-  if (out.size() * 2 > t.size()) return {};  // not worth it
-  return out;
-}
-
-}  // namespace
-
-namespace {
-
-
-Uint8 Over(Uint8 src, Uint8 dst, float a) {
-  return static_cast<Uint8>(std::lround(std::clamp(src * a + dst * (1.0f - a), 0.0f, 255.0f)));
-}
-
-}  // namespace
-
-// Whether two convex polygons are apart: some edge of one separates them.
-bool Apart(const std::vector<Pt>& a, const std::vector<Pt>& b) {
-  auto separates = [](const std::vector<Pt>& p, const std::vector<Pt>& q) {
-    for (std::size_t e = 0; e < p.size(); ++e) {
-      const Pt& s = p[e];
-      const Pt& t = p[(e + 1) % p.size()];
-      bool allOut = true;
-      for (const Pt& r : q)
-        if (Turn(s, t, r) > 0.0) {
-          allOut = false;
-          break;
-        }
-      if (allOut) return true;
-    }
-    return false;
-  };
-  if (a.size() < 3 || b.size() < 3) return false;
-  return separates(a, b) || separates(b, a);
-}
-
-namespace {
-
-// Convex hulls of runs of vertices (the batches' outlines on screen), each worked out the
-// first time it is asked for.
-class LazyHulls {
- public:
-  explicit LazyHulls(const std::vector<SDL_Vertex>& vertices) : vertices_(vertices) {}
-  void Add(std::size_t first, std::size_t count) {
-    runs_.emplace_back(first, count);
-    hulls_.emplace_back();
-    done_.push_back(0);
-  }
-  const std::vector<Pt>& operator()(std::size_t i) {
-    if (!done_[i]) {
-      auto [first, count] = runs_[i];
-      std::vector<Pt> pts;
-      pts.reserve(count);
-      for (std::size_t k = 0; k < count; ++k)
-        pts.push_back({vertices_[first + k].position.x, vertices_[first + k].position.y});
-      hulls_[i] = Hull(std::move(pts));
-      done_[i] = 1;
-    }
-    return hulls_[i];
-  }
-
- private:
-  const std::vector<SDL_Vertex>& vertices_;
-  std::vector<std::pair<std::size_t, std::size_t>> runs_;
-  std::vector<std::vector<Pt>> hulls_;
-  std::vector<char> done_;
-};
-
-}  // namespace
-
-void Renderer3D::FlattenTranslucentOnOpaque() {
-  LazyHulls HullOf(scratch_);
-  for (const Batch& b : batches_) HullOf.Add(b.first, b.count);
-  for (std::size_t i = 0; i < batches_.size(); ++i) {
-    const Batch& top = batches_[i];
-    if (!top.flat || !top.uniform) continue;
-    const SDL_Color c = scratch_[top.first].color;
-    if (c.a == 255 || c.a == 0) continue;
-    const std::vector<Pt>& topHull = HullOf(i);
-    // The nearest thing drawn before it that reaches under it must cover it all.
-    for (std::size_t j = i; j-- > 0;) {
-      const Batch& under = batches_[j];
-      if (under.x1 < top.x0 || under.x0 > top.x1 || under.y1 < top.y0 || under.y0 > top.y1)
-        continue;
-      const SDL_Color u = scratch_[under.first].color;
-      const std::vector<Pt>& hull = HullOf(j);
-      // Boxes that meet while the shapes do not (neighbouring shadows): look further down.
-      if (under.convex && top.convex && Apart(hull, topHull)) continue;
-      if (!under.flat || !under.uniform || !under.convex || u.a != 255 || under.height > top.height)
-        break;
-      if (hull.size() < 3) break;
-      // Every corner at least a pixel inside each edge: the blended edge pixels stay on it.
-      bool inside = true;
-      for (std::size_t k = 0; k < top.count && inside; ++k) {
-        Pt q{scratch_[top.first + k].position.x, scratch_[top.first + k].position.y};
-        for (std::size_t e = 0; e < hull.size() && inside; ++e) {
-          const Pt& a = hull[e];
-          const Pt& b = hull[(e + 1) % hull.size()];
-          double len = std::hypot(b.x - a.x, b.y - a.y);
-          inside = Turn(a, b, q) >= 1.0 * len;
-        }
-      }
-      if (!inside) break;
-      const SDL_Color flat = Blend(c, u);
-      for (std::size_t k = 0; k < top.count; ++k) scratch_[top.first + k].color = flat;
-      break;
-    }
-  }
-}
-
-
-namespace {
-
-// The part of convex polygon `p` inside convex polygon `q` (both in positive turn order).
-std::vector<Pt> Intersect(std::vector<Pt> p, const std::vector<Pt>& q) {
-  std::vector<Pt> next;
-  for (std::size_t e = 0; e < q.size() && p.size() >= 3; ++e) {
-    const Pt& a = q[e];
-    const Pt& b = q[(e + 1) % q.size()];
-    next.clear();
-    for (std::size_t i = 0; i < p.size(); ++i) {
-      const Pt& s = p[i];
-      const Pt& t = p[(i + 1) % p.size()];
-      double ds = Turn(a, b, s), dt = Turn(a, b, t);
-      if (ds >= 0.0) next.push_back(s);
-      if ((ds >= 0.0) != (dt >= 0.0)) {
-        double k = ds / (ds - dt);
-        next.push_back({s.x + (t.x - s.x) * k, s.y + (t.y - s.y) * k});
+void Renderer3D::DrawRuns(const std::vector<Item>& items, const float* viewProj, const View& v) {
+  const GlRenderer::Programs& p = gl_.programs();
+  int current = -1;
+  // The up direction and the way to the light, in world space.
+  const Vector3 toLight = (-lightDirection).normalized();
+  for (std::size_t i = 0; i < items.size();) {
+    std::size_t j = i + 1;
+    // A run: consecutive items of one mesh, shader and placement in the instance buffer.
+    while (j < items.size() && items[j].mesh == items[i].mesh && items[j].lit == items[i].lit &&
+           items[j].instance == items[j - 1].instance + 1)
+      ++j;
+    const Item& first = items[i];
+    int want = first.lit ? 1 : 0;
+    if (want != current) {
+      current = want;
+      if (first.lit) {
+        glUseProgram(p.lit.id());
+        glUniformMatrix4fv(p.litViewProj, 1, GL_FALSE, viewProj);
+        glUniform3f(p.litUp, 0.0f, 1.0f, 0.0f);
+        glUniform3f(p.litLight, toLight.x, toLight.y, toLight.z);
+      } else {
+        glUseProgram(p.unlit.id());
+        glUniformMatrix4fv(p.unlitViewProj, 1, GL_FALSE, viewProj);
       }
     }
-    p.swap(next);
+    glBindVertexArray(first.mesh->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const std::size_t base = first.instance * sizeof(Instance);
+    const GLsizei stride = sizeof(Instance);
+    auto at = [&](std::size_t offset) { return reinterpret_cast<void*>(base + offset); };
+    for (int row = 0; row < 3; ++row)
+      glVertexAttribPointer(3 + row, 4, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(Instance, row) + row * 4 * sizeof(float)));
+    for (int row = 0; row < 3; ++row)
+      glVertexAttribPointer(6 + row, 3, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(Instance, normal) + row * 3 * sizeof(float)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+    glDrawArraysInstanced(GL_TRIANGLES, 0, first.mesh->vertexCount, static_cast<GLsizei>(j - i));
+    gl_.CountDraw();
+    i = j;
   }
-  return p.size() >= 3 ? p : std::vector<Pt>{};
-}
-
-double Area(const std::vector<Pt>& p) {
-  double a = 0.0;
-  for (std::size_t i = 1; i + 1 < p.size(); ++i) a += 0.5 * Turn(p[0], p[i], p[i + 1]);
-  return a;
-}
-
-}  // namespace
-
-SDL_Color Renderer3D::Blend(SDL_Color color, SDL_Color under) {
-  const std::uint64_t key = (std::uint64_t{color.r} << 48) | (std::uint64_t{color.g} << 40) |
-                            (std::uint64_t{color.b} << 32) | (std::uint64_t{color.a} << 24) |
-                            (std::uint64_t{under.r} << 16) | (std::uint64_t{under.g} << 8) |
-                            under.b;
-  auto it = blends_.find(key);
-  if (it != blends_.end()) return it->second;
-  const float a = color.a / 255.0f;
-  SDL_Color out{Over(color.r, under.r, a), Over(color.g, under.g, a), Over(color.b, under.b, a),
-                255};
-  // A blended fill draws into a temporary surface with alpha and blits that onto the output.
-  SDL_Window* window = SDL_RenderGetWindow(renderer_);
-  Uint32 format = window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
-  if (SDL_BYTESPERPIXEL(format) != 4) format = SDL_PIXELFORMAT_ARGB8888;
-  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, format);
-  Uint32 srcFormat = dst && dst->format->Amask ? format : Uint32{SDL_PIXELFORMAT_ARGB8888};
-  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, srcFormat);
-  if (src && dst) {
-    SDL_FillRect(dst, nullptr, SDL_MapRGBA(dst->format, under.r, under.g, under.b, 255));
-    SDL_FillRect(src, nullptr, SDL_MapRGBA(src->format, color.r, color.g, color.b, color.a));
-    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
-    if (SDL_BlitSurface(src, nullptr, dst, nullptr) == 0) {
-      Uint8 r, g, b;
-      SDL_GetRGB(*static_cast<Uint32*>(dst->pixels), dst->format, &r, &g, &b);
-      out = {r, g, b, 255};
-    }
-  }
-  if (src) SDL_FreeSurface(src);
-  if (dst) SDL_FreeSurface(dst);
-  if (blends_.size() > 4096) blends_.clear();
-  blends_.emplace(key, out);
-  return out;
-}
-
-void Renderer3D::LayerOverlappingTranslucent() {
-  LazyHulls hullOf(scratch_);
-  for (const Batch& b : batches_) hullOf.Add(b.first, b.count);
-  auto sameColor = [](SDL_Color a, SDL_Color b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-  };
-  auto boxesMeet = [](const Batch& a, const Batch& b) {
-    return !(a.x1 < b.x0 || a.x0 > b.x1 || a.y1 < b.y0 || a.y0 > b.y1);
-  };
-  auto candidate = [&](const Batch& b) {
-    if (!b.flat || !b.uniform || !b.convex || !b.count) return false;
-    Uint8 a = scratch_[b.first].color.a;
-    return a != 0 && a != 255;
-  };
-  // What each candidate lies on: the opaque convex flats of one colour drawn before it that reach
-  // under it, down to one that holds it wholly (a pixel in); nothing else may reach under it.
-  std::vector<std::vector<std::size_t>> stacks(batches_.size());
-  for (std::size_t i = 0; i < batches_.size(); ++i) {
-    const Batch& top = batches_[i];
-    if (!candidate(top)) continue;
-    const SDL_Color c = scratch_[top.first].color;
-    const std::vector<Pt>& topHull = hullOf(i);
-    if (topHull.size() < 3) continue;
-    std::vector<std::size_t> stack;
-    bool held = false;
-    for (std::size_t j = i; j-- > 0 && !held;) {
-      const Batch& under = batches_[j];
-      if (!boxesMeet(under, top)) continue;
-      if (candidate(under) && sameColor(scratch_[under.first].color, c)) continue;
-      const std::vector<Pt>& hull = hullOf(j);
-      if (under.convex && Apart(hull, topHull)) continue;
-      if (!under.flat || !under.uniform || !under.convex ||
-          scratch_[under.first].color.a != 255 || under.height > top.height || hull.size() < 3)
-        break;
-      stack.push_back(j);
-      held = true;
-      for (const Pt& q : topHull)
-        for (std::size_t e = 0; e < hull.size() && held; ++e) {
-          const Pt& a = hull[e];
-          const Pt& b = hull[(e + 1) % hull.size()];
-          held = Turn(a, b, q) >= std::hypot(b.x - a.x, b.y - a.y);
-        }
-    }
-    if (!held) continue;
-    std::reverse(stack.begin(), stack.end());
-    stacks[i] = std::move(stack);
-  }
-  struct Layer {
-    std::vector<Pt> poly;
-    std::size_t last;  // the highest member in it
-    int depth;         // how many members cover it
-  };
-  std::vector<std::size_t> members;
-  std::vector<Layer> layers;
-  std::vector<char> done(batches_.size(), 0);
-  std::vector<std::pair<std::size_t, Batch>> inserts;
-  // Draws the members (in order, one colour) opaque, their layers after the last of them.
-  auto drawLayered = [&](const std::vector<std::size_t>& run) {
-    const SDL_Color c = scratch_[batches_[run.front()].first].color;
-    // Overlaps of two, three, ... run, each level inside the one before.
-    layers.clear();
-    bool tooMany = false;
-    for (std::size_t k = 0; k < run.size(); ++k) layers.push_back({hullOf(run[k]), k, 1});
-    for (std::size_t l = 0; l < layers.size() && !tooMany; ++l)
-      for (std::size_t k = layers[l].last + 1; k < run.size(); ++k) {
-        if (!boxesMeet(batches_[run[layers[l].last]], batches_[run[k]])) continue;
-        std::vector<Pt> both = Intersect(layers[l].poly, hullOf(run[k]));
-        if (both.empty() || Area(both) < 0.25) continue;
-        if (layers.size() >= 128) {
-          tooMany = true;
-          break;
-        }
-        layers.push_back({std::move(both), k, layers[l].depth + 1});
-      }
-    if (tooMany) return;
-    auto shade = [&](SDL_Color under, int depth) {
-      for (int d = 0; d < depth; ++d) under = Blend(c, under);
-      return under;
-    };
-    // Each layer over each flat under it, in the order the blending would have met them.
-    Batch extra = batches_[run.back()];
-    extra.first = scratch_.size();
-    extra.uniform = false;
-    extra.convex = false;
-    for (const Layer& layer : layers) {
-      const std::vector<std::size_t>& stack = stacks[run[layer.last]];
-      for (std::size_t s = 0; s < stack.size(); ++s) {
-        std::vector<Pt> piece =
-            s == 0 ? layer.poly : Intersect(layer.poly, hullOf(stack[s]));
-        if (piece.size() < 3 || (s > 0 && Area(piece) < 0.25)) continue;
-        const SDL_Color col = shade(scratch_[batches_[stack[s]].first].color, layer.depth);
-        // The order inside a batch goes by this key, largest first.
-        const float key = -static_cast<float>(layer.depth * 4096 + static_cast<int>(s));
-        for (std::size_t k = 1; k + 1 < piece.size(); ++k) {
-          triOrder_.emplace_back(key, scratch_.size() / 3);
-          for (const Pt& p : {piece[0], piece[k], piece[k + 1]})
-            scratch_.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)}, col, {0, 0}});
-        }
-      }
-    }
-    extra.count = scratch_.size() - extra.first;
-    for (std::size_t m : run) batches_[m].count = 0;  // drawn in the layers
-    if (extra.count) inserts.push_back({run.back() + 1, extra});
-  };
-  for (std::size_t i = 0; i < batches_.size(); ++i) {
-    if (stacks[i].empty() || done[i]) continue;
-    const SDL_Color c = scratch_[batches_[i].first].color;
-    members.clear();
-    for (std::size_t j = i; j < batches_.size(); ++j)
-      if (!stacks[j].empty() && sameColor(scratch_[batches_[j].first].color, c))
-        members.push_back(j), done[j] = 1;
-    // A run of them is drawn after its last one, so nothing else drawn among a run may reach
-    // over one of it drawn before (what lies under one of them is a flat in its stack, or is
-    // hidden under the flat that holds it). Such a thing ends a run.
-    auto blocks = [&](std::size_t j, std::size_t m) {
-      if (!boxesMeet(batches_[j], batches_[m])) return false;
-      if (batches_[j].convex && Apart(hullOf(j), hullOf(m))) return false;
-      return !(m > j && (j < stacks[m].front() ||
-                         std::find(stacks[m].begin(), stacks[m].end(), j) != stacks[m].end()));
-    };
-    auto overlap = [&](std::size_t x, std::size_t y) {
-      return boxesMeet(batches_[x], batches_[y]) && !Apart(hullOf(x), hullOf(y));
-    };
-    std::vector<std::vector<std::size_t>> runs{{members.front()}};
-    for (std::size_t n = 1; n < members.size(); ++n) {
-      std::vector<std::size_t>& run = runs.back();
-      bool ends = false;
-      for (std::size_t j = run.back() + 1; j < members[n] && !ends; ++j)
-        for (std::size_t m : run)
-          if (blocks(j, m)) ends = true;
-      if (ends)
-        runs.push_back({members[n]});
-      else
-        run.push_back(members[n]);
-    }
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-      // A run reaching over an earlier one stays blended: its layers would miss that one's.
-      bool alone = true;
-      for (std::size_t q = 0; q < r && alone; ++q)
-        for (std::size_t x : runs[q])
-          for (std::size_t y : runs[r])
-            if (overlap(x, y)) alone = false;
-      if (alone) drawLayered(runs[r]);
-    }
-  }
-  for (std::size_t k = inserts.size(); k-- > 0;)
-    batches_.insert(batches_.begin() + static_cast<long>(inserts[k].first), inserts[k].second);
-}
-
-const Renderer3D::Shape& Renderer3D::ShapeOf(const Mesh& mesh) {
-  double sum = 0.0;
-  for (const Vector3& p : mesh.vertices) sum += p.x + 3.0 * p.y + 7.0 * p.z;
-  if (shapes_.size() > 2048) shapes_.clear();
-  Shape& s = shapes_[&mesh];
-  if (s.vertexCount != mesh.vertices.size() || s.indexCount != mesh.triangles.size() ||
-      s.checksum != sum) {
-    s.vertexCount = mesh.vertices.size();
-    s.indexCount = mesh.triangles.size();
-    s.checksum = sum;
-    s.triangles = ConvexOutline(mesh);
-    s.outline = !s.triangles.empty();
-    if (!s.outline) s.triangles = mesh.triangles;
-    s.coarse = Clustered(mesh, 8);
-    auto usedBy = [&](const std::vector<int>& tris) {
-      std::vector<int> u(tris.begin(), tris.end());
-      std::sort(u.begin(), u.end());
-      u.erase(std::unique(u.begin(), u.end()), u.end());
-      return u;
-    };
-    s.used = usedBy(s.triangles);
-    s.coarseUsed = usedBy(s.coarse);
-  }
-  return s;
-}
-
-bool Renderer3D::AddMesh(const View& v, Vector3 position, Quaternion rotation, Vector3 ls,
-                         const Mesh& mesh, Color base, bool lit) {
-  Mat3 m = Mat3::FromQuaternion(v.inv * rotation, ls);
-  Vector3 offset = v.inv * (position - v.pos);
-  static thread_local std::vector<Vector3> cam;
-  const auto& verts = mesh.vertices;
-  const Shape& shape = ShapeOf(mesh);
-  // Small on screen: the coarse version (the detail would be lost in a few pixels anyway).
-  const Bounds& mb = mesh.bounds();
-  float radius =
-      mb.extents.magnitude() * std::max({std::fabs(ls.x), std::fabs(ls.y), std::fabs(ls.z)});
-  float ppu = v.ortho ? v.vh / (2.0f * v.orthoHalfY)
-                      : v.vh / (2.0f * std::max(offset.z, v.nearZ) * v.tanHalfY);
-  const bool coarse = !shape.coarse.empty() && radius * ppu < 48.0f;
-  const auto& tris = coarse ? shape.coarse : shape.triangles;
-  cam.resize(verts.size());
-  for (int i : coarse ? shape.coarseUsed : shape.used) cam[i] = m * verts[i] + offset;
-  bool colored = mesh.colors.size() == verts.size();
-  for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
-    int ia = tris[i], ib = tris[i + 1], ic = tris[i + 2];
-    Vector3 p[3] = {cam[ia], cam[ib], cam[ic]};
-    if (p[0].z < v.nearZ && p[1].z < v.nearZ && p[2].z < v.nearZ) continue;
-    if (p[0].z > v.farZ && p[1].z > v.farZ && p[2].z > v.farZ) continue;
-    Vector3 n = Vector3::Cross(p[1] - p[0], p[2] - p[0]);
-    // Front faces wind clockwise seen from outside: their normal points at the eye.
-    if (v.ortho ? n.z >= 0.0f : Vector3::Dot(n, p[0]) >= 0.0f) continue;
-    if (!v.ortho) {
-      // Wholly outside one side of the view.
-      auto outside = [&](float Vector3::*axis, float tanHalf, float sign) {
-        for (const Vector3& q : p)
-          if (sign * (q.*axis) < q.z * tanHalf) return false;
-        return true;
-      };
-      if (outside(&Vector3::x, v.tanHalfX, 1) || outside(&Vector3::x, v.tanHalfX, -1) ||
-          outside(&Vector3::y, v.tanHalfY, 1) || outside(&Vector3::y, v.tanHalfY, -1))
-        continue;
-    }
-    Color c = base;
-    if (colored) c = c * ((mesh.colors[ia] + mesh.colors[ib] + mesh.colors[ic]) / 3.0f);
-    if (lit) {
-      float len = n.magnitude();
-      if (len > 0.0f) n = n / len;
-      float k =
-          0.5f + 0.12f * Vector3::Dot(n, v.up) + 0.5f * std::max(0.0f, Vector3::Dot(n, v.light));
-      c = Color(c.r * k, c.g * k, c.b * k, c.a);
-    }
-    EmitTriangle(v, p, ToSdl(c));
-  }
-  return shape.outline && &tris == &shape.triangles;
-}
-
-void Renderer3D::EmitTriangle(const View& v, const Vector3* p, SDL_Color color) {
-  // Clip against the near plane and a guard band around the view (keeps coordinates small).
-  // Most triangles lie well inside: no clipping.
-  bool inside = true;
-  for (int i = 0; i < 3 && inside; ++i) {
-    const Vector3& q = p[i];
-    float gx = v.ortho ? kGuardBand * v.orthoHalfX : kGuardBand * v.tanHalfX * q.z;
-    float gy = v.ortho ? kGuardBand * v.orthoHalfY : kGuardBand * v.tanHalfY * q.z;
-    inside = q.z >= v.nearZ && std::fabs(q.x) <= gx && std::fabs(q.y) <= gy;
-  }
-  if (inside) {
-    float depth = (p[0].z + p[1].z + p[2].z) * (1.0f / 3.0f);
-    triOrder_.emplace_back(depth, scratch_.size() / 3);
-    scratch_.push_back({v.Project(p[0]), color, {0, 0}});
-    scratch_.push_back({v.Project(p[1]), color, {0, 0}});
-    scratch_.push_back({v.Project(p[2]), color, {0, 0}});
-    return;
-  }
-  Vector3 poly[12], next[12];
-  int n = 3;
-  poly[0] = p[0], poly[1] = p[1], poly[2] = p[2];
-  auto dist = [&](int plane, const Vector3& q) -> float {
-    float gx = v.ortho ? kGuardBand * v.orthoHalfX : kGuardBand * v.tanHalfX * q.z;
-    float gy = v.ortho ? kGuardBand * v.orthoHalfY : kGuardBand * v.tanHalfY * q.z;
-    switch (plane) {
-      case 0:
-        return q.z - v.nearZ;
-      case 1:
-        return gx - q.x;
-      case 2:
-        return gx + q.x;
-      case 3:
-        return gy - q.y;
-      default:
-        return gy + q.y;
-    }
-  };
-  for (int plane = 0; plane < 5 && n >= 3; ++plane) {
-    bool allIn = true;
-    for (int i = 0; i < n; ++i)
-      if (dist(plane, poly[i]) < 0.0f) allIn = false;
-    if (allIn) continue;
-    int m = 0;
-    for (int i = 0; i < n; ++i) {
-      const Vector3& a = poly[i];
-      const Vector3& b = poly[(i + 1) % n];
-      float da = dist(plane, a), db = dist(plane, b);
-      if (da >= 0.0f) next[m++] = a;
-      if ((da >= 0.0f) != (db >= 0.0f) && m < 12) next[m++] = a + (b - a) * (da / (da - db));
-      if (m >= 11) break;
-    }
-    n = m;
-    std::copy(next, next + n, poly);
-  }
-  if (n < 3) return;
-  SDL_FPoint s[12];
-  float depth = 0.0f;
-  for (int i = 0; i < n; ++i) {
-    s[i] = v.Project(poly[i]);
-    depth += poly[i].z;
-  }
-  depth /= static_cast<float>(n);
-  for (int i = 1; i + 1 < n; ++i) {
-    triOrder_.emplace_back(depth, scratch_.size() / 3);
-    scratch_.push_back({s[0], color, {0, 0}});
-    scratch_.push_back({s[i], color, {0, 0}});
-    scratch_.push_back({s[i + 1], color, {0, 0}});
-  }
-}
-
-std::size_t Renderer3D::ClearUnderFirstPolygon(std::size_t count, SDL_Color clear, int w, int h) {
-  // A ground plane under everything else fills most of the frame: filling it by clearing and
-  // drawing only the background around it saves rasterising those pixels twice.
-  if (count < 3 || count > out_.size()) return 0;
-  const SDL_Color c = out_[0].color;
-  if (c.a != 255) return 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const SDL_Color& o = out_[i].color;
-    if (o.r != c.r || o.g != c.g || o.b != c.b || o.a != c.a) return 0;
-  }
-  using P = Pt;
-  auto cross = [](const P& a, const P& b, const P& q) { return Turn(a, b, q); };
-  std::vector<P> pts;
-  pts.reserve(count);
-  double area = 0.0;
-  for (std::size_t i = 0; i < count; i += 3) {
-    P a{out_[i].position.x, out_[i].position.y}, b{out_[i + 1].position.x, out_[i + 1].position.y},
-        q{out_[i + 2].position.x, out_[i + 2].position.y};
-    area += 0.5 * std::fabs(cross(a, b, q));
-    pts.insert(pts.end(), {a, b, q});
-  }
-  // The triangles must tile their convex hull exactly.
-  std::vector<P> hull = Hull(std::move(pts));
-  if (hull.size() < 3) return 0;
-  double hullArea = 0.0;
-  for (std::size_t i = 1; i + 1 < hull.size(); ++i) hullArea += 0.5 * cross(hull[0], hull[i], hull[i + 1]);
-  if (hullArea <= 0.0 || std::fabs(hullArea - area) > 1e-4 * hullArea) return 0;
-
-  // The frame outside the polygon: for each edge, what is outside it but inside all earlier
-  // edges. These pieces are convex, disjoint and together cover the rest of the frame.
-  std::vector<P> rest = {{0, 0}, {static_cast<double>(w), 0},
-                         {static_cast<double>(w), static_cast<double>(h)},
-                         {0, static_cast<double>(h)}};
-  auto clip = [&](const std::vector<P>& poly, const P& a, const P& b, double sign) {
-    std::vector<P> outPoly;
-    for (std::size_t i = 0; i < poly.size(); ++i) {
-      const P& p = poly[i];
-      const P& q = poly[(i + 1) % poly.size()];
-      double dp = sign * cross(a, b, p), dq = sign * cross(a, b, q);
-      if (dp >= 0.0) outPoly.push_back(p);
-      if ((dp >= 0.0) != (dq >= 0.0)) {
-        double t = dp / (dp - dq);
-        outPoly.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t});
-      }
-    }
-    return outPoly;
-  };
-  std::vector<std::vector<P>> pieces;
-  for (std::size_t i = 0; i < hull.size() && rest.size() >= 3; ++i) {
-    const P& a = hull[i];
-    const P& b = hull[(i + 1) % hull.size()];
-    std::vector<P> piece = clip(rest, a, b, -1.0);
-    if (piece.size() >= 3) pieces.push_back(std::move(piece));
-    rest = clip(rest, a, b, 1.0);
-  }
-  // SDL cuts corners to whole pixels, so a corner of one piece lying on an edge of another (or
-  // of the polygon) must be a corner of that edge too, or a crack of the cleared colour opens
-  // along it. Such edges are split there, and their piece is drawn as a fan around its centre.
-  std::vector<P> corners = hull;
-  for (const auto& piece : pieces) corners.insert(corners.end(), piece.begin(), piece.end());
-  run_.clear();
-  const SDL_Color bg{clear.r, clear.g, clear.b, 255};
-  auto emit = [&](const P& p) {
-    run_.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)}, bg, {0, 0}});
-  };
-  std::vector<P> ring;
-  for (const auto& piece : pieces) {
-    ring.clear();
-    for (std::size_t j = 0; j < piece.size(); ++j) {
-      const P& p = piece[j];
-      const P& q = piece[(j + 1) % piece.size()];
-      ring.push_back(p);
-      double dx = q.x - p.x, dy = q.y - p.y, len2 = dx * dx + dy * dy;
-      if (len2 < 1e-12) continue;
-      std::vector<std::pair<double, P>> on;
-      for (const P& r : corners) {
-        double t = ((r.x - p.x) * dx + (r.y - p.y) * dy) / len2;
-        if (t <= 1e-9 || t >= 1.0 - 1e-9) continue;
-        double off = std::fabs(cross(p, q, r)) / std::sqrt(len2);
-        if (off < 1e-3) on.push_back({t, r});
-      }
-      std::sort(on.begin(), on.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-      for (std::size_t k = 0; k < on.size(); ++k)
-        if (k == 0 || on[k].first - on[k - 1].first > 1e-9) ring.push_back(on[k].second);
-    }
-    if (ring.size() == piece.size()) {
-      for (std::size_t j = 1; j + 1 < piece.size(); ++j)
-        for (const P& p : {piece[0], piece[j], piece[j + 1]}) emit(p);
-      continue;
-    }
-    P centre{0, 0};
-    for (const P& p : piece) centre.x += p.x / piece.size(), centre.y += p.y / piece.size();
-    for (std::size_t j = 0; j < ring.size(); ++j)
-      for (const P& p : {centre, ring[j], ring[(j + 1) % ring.size()]}) emit(p);
-  }
-  Clear(c, w, h);
-  Fill(run_.data(), run_.size(), false);
-  return count;
-}
-
-namespace {
-
-// The x range that a triangle with corners (x[i], y[i]) covers within the strip ya <= y <= yb.
-bool StripRange(const int* x, const int* y, double ya, double yb, double& lo, double& hi) {
-  lo = 1e30, hi = -1e30;
-  for (int i = 0; i < 3; ++i) {
-    if (y[i] >= ya && y[i] <= yb) lo = std::min(lo, double(x[i])), hi = std::max(hi, double(x[i]));
-    int j = (i + 1) % 3;
-    if (y[i] == y[j]) continue;
-    for (double yy : {ya, yb}) {
-      if (yy < std::min(y[i], y[j]) || yy > std::max(y[i], y[j])) continue;
-      double at = x[i] + double(x[j] - x[i]) * (yy - y[i]) / double(y[j] - y[i]);
-      lo = std::min(lo, at), hi = std::max(hi, at);
-    }
-  }
-  return lo <= hi;
-}
-
-// What filling costs, in opaque pixels: each pixel of a box, and each triangle drawn on its own
-// (a blended one also gets a temporary surface the size of its box).
-constexpr double kBlendPixel = 2.5, kPiece = 400.0, kBlendPiece = 700.0;
-constexpr int kBandMinBox = 3000;  // smaller boxes are not worth a look
-
-}  // namespace
-
-void Renderer3D::Fill(const SDL_Vertex* v, std::size_t count, bool blend) {
-  if (count < 3) return;
-  SDL_SetRenderDrawBlendMode(renderer_, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-  plain_.clear();
-  auto flushPlain = [&] {
-    if (plain_.empty()) return;
-    SDL_RenderGeometry(renderer_, nullptr, plain_.data(), static_cast<int>(plain_.size()), nullptr,
-                       0);
-    plain_.clear();
-  };
-  const double pixel = blend ? kBlendPixel : 1.0, piece = blend ? kBlendPiece : kPiece;
-  for (std::size_t i = 0; i + 2 < count; i += 3) {
-    const SDL_Vertex* t = v + i;
-    // SDL fills the triangle between its corners cut to whole pixels, over the box between them.
-    int x[3], y[3];
-    for (int k = 0; k < 3; ++k) {
-      x[k] = static_cast<int>(t[k].position.x);
-      y[k] = static_cast<int>(t[k].position.y);
-    }
-    int x0 = std::min({x[0], x[1], x[2]}), x1 = std::max({x[0], x[1], x[2]});
-    int y0 = std::min({y[0], y[1], y[2]}), y1 = std::max({y[0], y[1], y[2]});
-    long long box = static_cast<long long>(x1 - x0) * (y1 - y0);
-    // No pixel row or column, or no area between the cut corners: SDL fills nothing.
-    if (box == 0 ||
-        static_cast<long long>(x[1] - x[0]) * (y[2] - y[0]) ==
-            static_cast<long long>(y[1] - y[0]) * (x[2] - x[0]))
-      continue;
-    int bestBand = 0;
-    if (bands_ && box >= kBandMinBox && t[0].position.x == t[0].position.x) {
-      // Try a few band heights; keep the cheapest when it beats one box.
-      double best = static_cast<double>(box) * pixel;
-      for (int band : {128, 64, 32, 16}) {
-        if (band * 2 > y1 - y0) continue;
-        double cost = 0.0;
-        for (int ya = y0; ya < y1; ya += band) {
-          int yb = std::min(ya + band, y1);
-          double lo, hi;
-          if (!StripRange(x, y, ya, yb, lo, hi)) continue;
-          int cx0 = std::max(x0, static_cast<int>(std::floor(lo)) - 1);
-          int cx1 = std::min(x1, static_cast<int>(std::ceil(hi)) + 1);
-          cost += static_cast<double>(std::max(0, cx1 - cx0)) * (yb - ya) * pixel + piece;
-        }
-        if (cost < best) best = cost, bestBand = band;
-      }
-    }
-    if (!bestBand) {
-      plain_.insert(plain_.end(), t, t + 3);
-      continue;
-    }
-    flushPlain();
-    for (int ya = y0; ya < y1; ya += bestBand) {
-      int yb = std::min(ya + bestBand, y1);
-      double lo, hi;
-      if (!StripRange(x, y, ya, yb, lo, hi)) continue;
-      int cx0 = std::max(x0, static_cast<int>(std::floor(lo)) - 1);
-      int cx1 = std::min(x1, static_cast<int>(std::ceil(hi)) + 1);
-      if (cx1 <= cx0) continue;
-      SDL_Rect clip{cx0, ya, cx1 - cx0, yb - ya};
-      SDL_RenderSetClipRect(renderer_, &clip);
-      SDL_RenderGeometry(renderer_, nullptr, t, 3, nullptr, 0);
-    }
-    SDL_RenderSetClipRect(renderer_, nullptr);
-  }
-  flushPlain();
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-}
-
-void Renderer3D::Submit(std::size_t first) {
-  // Opaque runs without blending (much cheaper to rasterise), translucent runs blended. A run
-  // is a stretch of out_, filled in place.
-  bool runOpaque = true;
-  std::size_t runStart = first, i = first;
-  auto flush = [&] {
-    Fill(out_.data() + runStart, i - runStart, !runOpaque);
-    runStart = i;
-  };
-  for (; i + 2 < out_.size(); i += 3) {
-    bool opaque = out_[i].color.a == 255;
-    if (opaque != runOpaque) {
-      flush();
-      runOpaque = opaque;
-    }
-  }
-  flush();
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer3D::DrawLabel(const View& v, const TextMesh& label, Vector3 cam, FontCache& fonts) {
@@ -1101,10 +497,12 @@ void Renderer3D::DrawLabel(const View& v, const TextMesh& label, Vector3 cam, Fo
   float totalH = static_cast<float>(skip * static_cast<int>(lines.size()));
   float maxW = 0.0f;
   for (const auto& l : lines) maxW = std::max(maxW, static_cast<float>(fonts.Measure(l, px, bold)));
-  SDL_FPoint at = v.Project(cam);
-  float left = at.x - TextAnchorX(label.anchor) * maxW;
-  float top = at.y - (1.0f - TextAnchorY(label.anchor)) * totalH;
-  SDL_Color c = ToSdl(label.color);
+  float atX, atY;
+  v.Project(cam, atX, atY);
+  float left = atX - TextAnchorX(label.anchor) * maxW;
+  float top = atY - (1.0f - TextAnchorY(label.anchor)) * totalH;
+  Rgba8 c8 = Rgba8::From(label.color);
+  SDL_Color c{c8.r, c8.g, c8.b, c8.a};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const FontCache::Line* line = fonts.Get(lines[i], px, bold, outline, c);
     if (!line) continue;
@@ -1112,10 +510,8 @@ void Renderer3D::DrawLabel(const View& v, const TextMesh& label, Vector3 cam, Fo
     float x = left;
     if (label.alignment == TextAlignment::Center) x += (maxW - inner) * 0.5f;
     if (label.alignment == TextAlignment::Right) x += maxW - inner;
-    SDL_FRect dst{x - outline, top + static_cast<float>(skip * static_cast<int>(i)) - outline,
-                  static_cast<float>(line->width), static_cast<float>(line->height)};
-    SDL_SetTextureAlphaMod(line->texture, c.a);
-    FontCache::Draw(renderer_, *line, dst);
+    FontCache::Draw(gl_.quads(), *line, x - outline,
+                    top + static_cast<float>(skip * static_cast<int>(i)) - outline, c.a);
   }
 }
 
@@ -1132,15 +528,11 @@ void Renderer3D::DrawBar(const View& v, const Renderer& r, Vector3 cam) {
                     : Color::Lerp(Color(0.9f, 0.2f, 0.15f), Color(0.3f, 0.85f, 0.3f), fill);
   Color back = mat && mat->HasProperty(kBackColor) ? mat->GetColor(kBackColor)
                                                    : Color(0.08f, 0.08f, 0.1f, 0.85f);
-  SDL_FPoint at = v.Project(cam);
-  SDL_FRect outer{at.x - w * 0.5f - 1.0f, at.y - h * 0.5f - 1.0f, w + 2.0f, h + 2.0f};
-  SDL_Color b = ToSdl(back), f = ToSdl(front);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, b.r, b.g, b.b, b.a);
-  SDL_RenderFillRectF(renderer_, &outer);
-  SDL_FRect inner{at.x - w * 0.5f, at.y - h * 0.5f, w * fill, h};
-  SDL_SetRenderDrawColor(renderer_, f.r, f.g, f.b, f.a);
-  if (inner.w > 0.0f) SDL_RenderFillRectF(renderer_, &inner);
+  float atX, atY;
+  v.Project(cam, atX, atY);
+  QuadBatch& q = gl_.quads();
+  q.Solid(atX - w * 0.5f - 1.0f, atY - h * 0.5f - 1.0f, w + 2.0f, h + 2.0f, Rgba8::From(back));
+  if (fill > 0.0f) q.Solid(atX - w * 0.5f, atY - h * 0.5f, w * fill, h, Rgba8::From(front));
 }
 
 }  // namespace tl::sdl2

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -10,6 +12,7 @@
 #include <thread>
 
 #include "FontCache.h"
+#include "GlRenderer.h"
 #include "Renderer3D.h"
 #include "UIRenderer.h"
 #include "platform/core/Application.h"
@@ -75,7 +78,8 @@ KeyCode ToKeyCode(SDL_Keycode k) {
 struct Sdl2Backend::Impl {
   Sdl2Options options;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
+  SDL_GLContext context = nullptr;
+  std::unique_ptr<sdl2::GlRenderer> gl;
   std::unique_ptr<sdl2::FontCache> fonts;
   std::unique_ptr<sdl2::Renderer3D> world;
   std::unique_ptr<sdl2::UIRenderer> ui;
@@ -84,6 +88,7 @@ struct Sdl2Backend::Impl {
   bool videoInited = false;
   bool screenshotPending = false;
   int screenW = 0, screenH = 0;  // the size the screen was last given
+  float renderScale = 1.0f;
   Sdl2FrameTimes times;
   double drawMsThisFrame = 0.0;
   int frames = 0;
@@ -94,29 +99,51 @@ struct Sdl2Backend::Impl {
 
   void SyncScreen() {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
+    SDL_GL_GetDrawableSize(window, &w, &h);
     if (w < 1 || h < 1) return;
     if (w != screenW || h != screenH) {
       screenW = w;
       screenH = h;
       Screen::SetResolution(w, h, false);
     }
-    // Drawing happens in screen pixels, also when the game changed the screen size itself.
-    int lw = 0, lh = 0;
-    SDL_RenderGetLogicalSize(renderer, &lw, &lh);
-    if (lw != Screen::width() || lh != Screen::height())
-      SDL_RenderSetLogicalSize(renderer, Screen::width(), Screen::height());
+  }
+
+  // The frame is drawn at the screen's size (which the game may have set below the window's)
+  // times the render scale, and scaled onto the window when shown.
+  void FrameSize(int& w, int& h) const {
+    w = std::max(1, static_cast<int>(std::lround(Screen::width() * renderScale)));
+    h = std::max(1, static_cast<int>(std::lround(Screen::height() * renderScale)));
+  }
+
+  // Where the frame lands in the window (window coordinates, top-left origin): the screen
+  // scaled to fit, centred.
+  void Letterbox(float& x, float& y, float& k) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    float sw = static_cast<float>(std::max(Screen::width(), 1)),
+          sh = static_cast<float>(std::max(Screen::height(), 1));
+    k = std::min(ww / sw, wh / sh);
+    if (k <= 0.0f) k = 1.0f;
+    x = (ww - sw * k) * 0.5f;
+    y = (wh - sh * k) * 0.5f;
   }
 
   void DrawFrame(const RenderFrame& frame) {
     auto t0 = Clock::now();
-    int w = Screen::width(), h = Screen::height();
+    int w = 1, h = 1;
+    FrameSize(w, h);
+    gl->BeginFrame(w, h);
     world->Draw(frame, *fonts, w, h);
-    ui->Draw(*fonts, w, h, 1.0f, 1.0f);
+    float kx = static_cast<float>(w) / std::max(Screen::width(), 1),
+          ky = static_cast<float>(h) / std::max(Screen::height(), 1);
+    ui->Draw(*fonts, w, h, kx, ky);
+    gl->RunOverlayPasses();
+    gl->EndFrame();
     fonts->EndFrame();
-    // The renderer batches its commands: rasterise them now so the drawing is measured here.
-    SDL_RenderFlush(renderer);
+    // Benchmarks wait for the GPU so that the drawing is measured here.
+    if (options.finishFrames) glFinish();
     times.triangles = world->trianglesDrawn();
+    times.drawCalls = gl->drawCalls();
     drawMsThisFrame += Ms(Clock::now() - t0);
     if (screenshotPending) {
       screenshotPending = false;
@@ -144,26 +171,12 @@ struct Sdl2Backend::Impl {
   }
 
   std::optional<ScreenPixels> ReadPixels() {
-    if (!renderer) return std::nullopt;
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
+    if (!gl) return std::nullopt;
     ScreenPixels p;
-    p.width = w;
-    p.height = h;
-    p.rgba.resize(static_cast<std::size_t>(w) * h * 4);
-    // Read the whole output, whatever the logical size.
-    int lw = 0, lh = 0;
-    SDL_RenderGetLogicalSize(renderer, &lw, &lh);
-    SDL_RenderSetLogicalSize(renderer, 0, 0);
-    SDL_RenderSetViewport(renderer, nullptr);
-    int rc =
-        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, p.rgba.data(), w * 4);
-    if (lw > 0 && lh > 0) SDL_RenderSetLogicalSize(renderer, lw, lh);
-    if (rc != 0) {
-      Debug::LogError(std::string("Screen capture: ") + SDL_GetError());
+    if (!gl->ReadFrame(p.width, p.height, p.rgba)) {
+      Debug::LogError("Screen capture: the frame cannot be read back");
       return std::nullopt;
     }
-    for (std::size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
     return p;
   }
 
@@ -227,8 +240,13 @@ struct Sdl2Backend::Impl {
     }
   }
 
-  // Mouse events arrive in the renderer's logical coordinates (screen pixels, top-left origin).
-  Vector2 ToScreen(float x, float y) const { return {x, static_cast<float>(Screen::height()) - y}; }
+  // Mouse events arrive in window coordinates (top-left origin); the screen is the letterboxed
+  // frame in them, with y up.
+  Vector2 ToScreen(float x, float y) const {
+    float ox, oy, k;
+    Letterbox(ox, oy, k);
+    return {(x - ox) / k, static_cast<float>(Screen::height()) - (y - oy) / k};
+  }
 
   void Frame(double delta) {
     PollEvents();
@@ -237,7 +255,10 @@ struct Sdl2Backend::Impl {
     auto t0 = Clock::now();
     Engine::Instance().Step(delta);
     auto t1 = Clock::now();
-    SDL_RenderPresent(renderer);
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    gl->Present(dw, dh);
+    SDL_GL_SwapWindow(window);
     auto t2 = Clock::now();
     times.frameSeconds = delta;
     times.drawMs = drawMsThisFrame;
@@ -263,14 +284,33 @@ bool Sdl2Backend::DisplayAvailable() {
   return false;
 }
 
+namespace {
+
+// Asks for an OpenGL ES 3.0 context, or (`es` false) a desktop OpenGL 3.3 core one. The frame is
+// drawn into a framebuffer of its own with a depth buffer, so the window needs none.
+void RequestContext(bool es) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
+
+}  // namespace
+
 void Sdl2Backend::Open() {
   Impl& m = *impl_;
   if (m.window) return;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-    throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
-  m.videoInited = true;
   int w = m.options.width, h = m.options.height;
   if (w < 1 || h < 1) throw std::invalid_argument("window size must be at least 1 x 1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    throw Sdl2OpenError(std::string("cannot start the video system: ") + SDL_GetError());
+  m.videoInited = true;
   SDL_Rect usable;
   // Off-screen drivers have no real display to fit.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -282,27 +322,54 @@ void Sdl2Backend::Open() {
     w = std::max(1, static_cast<int>(w * k));
     h = std::max(1, static_cast<int>(h * k));
   }
-  Uint32 flags =
-      (m.options.resizable ? SDL_WINDOW_RESIZABLE : 0) | (m.options.hidden ? SDL_WINDOW_HIDDEN : 0);
-  // Show the software renderer's pixels directly instead of through an OpenGL texture.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  m.window = SDL_CreateWindow(m.options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                              SDL_WINDOWPOS_CENTERED, w, h, flags);
-  if (!m.window) {
-    std::string err = SDL_GetError();
+  Uint32 flags = SDL_WINDOW_OPENGL | (m.options.resizable ? SDL_WINDOW_RESIZABLE : 0) |
+                 (m.options.hidden ? SDL_WINDOW_HIDDEN : 0);
+  // OpenGL ES 3.0 first (what phones have, and a subset of desktop OpenGL that Mesa serves
+  // too), a desktop core context where no ES one can be made.
+  std::string failures;
+  bool es = true;
+  for (bool tryEs : {true, false}) {
+    RequestContext(tryEs);
+    m.window = SDL_CreateWindow(m.options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!m.window) {
+      std::string err = SDL_GetError();
+      Close();
+      throw Sdl2OpenError("cannot open an OpenGL window: " + err);
+    }
+    m.context = SDL_GL_CreateContext(m.window);
+    if (m.context && SDL_GL_MakeCurrent(m.window, m.context) == 0) {
+      es = tryEs;
+      break;
+    }
+    failures += std::string(failures.empty() ? "" : "; ") +
+                (tryEs ? "OpenGL ES 3.0: " : "OpenGL 3.3 core: ") + SDL_GetError();
+    if (m.context) SDL_GL_DeleteContext(m.context);
+    m.context = nullptr;
+    SDL_DestroyWindow(m.window);
+    m.window = nullptr;
+  }
+  if (!m.context) {
     Close();
-    throw std::runtime_error("cannot open a window: " + err);
+    throw Sdl2OpenError("no OpenGL context can be made (" + failures + ")");
   }
   SDL_SetWindowMinimumSize(m.window, 180, 320);
-  m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!m.renderer) {
-    std::string err = SDL_GetError();
+  // Frames are paced by Step, not by the display.
+  SDL_GL_SetSwapInterval(0);
+  try {
+    m.gl = std::make_unique<sdl2::GlRenderer>(es);
+  } catch (const std::exception& e) {
     Close();
-    throw std::runtime_error("cannot make a software renderer: " + err);
+    throw Sdl2OpenError(std::string("the OpenGL driver cannot run the renderer: ") + e.what());
   }
-  m.fonts = std::make_unique<sdl2::FontCache>(m.renderer);
-  m.world = std::make_unique<sdl2::Renderer3D>(m.renderer);
-  m.ui = std::make_unique<sdl2::UIRenderer>(m.renderer);
+  static bool logged = false;
+  if (!logged) {
+    logged = true;
+    Debug::Log("Window: drawing with OpenGL: " + m.gl->Describe());
+  }
+  m.fonts = std::make_unique<sdl2::FontCache>();
+  m.world = std::make_unique<sdl2::Renderer3D>(*m.gl);
+  m.ui = std::make_unique<sdl2::UIRenderer>(*m.gl);
   m.screenW = m.screenH = 0;
   m.SyncScreen();
   if (m.options.audio) m.audio.Open();
@@ -324,12 +391,15 @@ void Sdl2Backend::Close() {
   }
   m.audio.Close();
   if (m.window) sdl2::UninstallDesktopHost();
+  // GL objects go while their context is still there.
+  if (m.context && m.window) SDL_GL_MakeCurrent(m.window, m.context);
   m.fonts.reset();
   m.world.reset();
   m.ui.reset();
-  if (m.renderer) SDL_DestroyRenderer(m.renderer);
+  m.gl.reset();
+  if (m.context) SDL_GL_DeleteContext(m.context);
   if (m.window) SDL_DestroyWindow(m.window);
-  m.renderer = nullptr;
+  m.context = nullptr;
   m.window = nullptr;
   if (m.videoInited) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -387,8 +457,10 @@ void Sdl2Backend::Redraw() {
 void Sdl2Backend::PushMouse(Vector2 p, bool pressed) {
   Impl& m = *impl_;
   if (!m.window) throw std::logic_error("Sdl2Backend::PushMouse before Open");
-  int wx = 0, wy = 0;
-  SDL_RenderLogicalToWindow(m.renderer, p.x, static_cast<float>(Screen::height()) - p.y, &wx, &wy);
+  float ox, oy, k;
+  m.Letterbox(ox, oy, k);
+  int wx = static_cast<int>(std::lround(ox + p.x * k));
+  int wy = static_cast<int>(std::lround(oy + (static_cast<float>(Screen::height()) - p.y) * k));
   Uint32 id = SDL_GetWindowID(m.window);
   SDL_Event e{};
   e.motion.type = SDL_MOUSEMOTION;
@@ -448,6 +520,30 @@ std::string Sdl2Backend::SaveScreenshot() {
 }
 Sdl2Audio& Sdl2Backend::audio() {
   return impl_->audio;
+}
+
+void Sdl2Backend::SetRenderScale(float scale) {
+  if (!(scale > 0.0f) || scale > 4.0f)
+    throw std::invalid_argument("render scale must be above 0 and at most 4");
+  impl_->renderScale = scale;
+}
+
+float Sdl2Backend::renderScale() const {
+  return impl_->renderScale;
+}
+
+int Sdl2Backend::AddOverlayPass(
+    std::function<void(sdl2::QuadBatch&, int frameWidth, int frameHeight)> pass) {
+  if (!impl_->gl) throw std::logic_error("Sdl2Backend::AddOverlayPass before Open");
+  return impl_->gl->AddOverlayPass(std::move(pass));
+}
+
+void Sdl2Backend::RemoveOverlayPass(int id) {
+  if (impl_->gl) impl_->gl->RemoveOverlayPass(id);
+}
+
+sdl2::GlRenderer* Sdl2Backend::renderer() {
+  return impl_->gl.get();
 }
 
 }  // namespace tl

@@ -43,6 +43,11 @@ std::string HostVibration::ToString() const {
   return "";
 }
 
+std::string HostDevice::Share(const HostShare& share) {
+  RecordShare(share);
+  return shareAnswer;
+}
+
 void HostDevice::Receive(HostVibration vibration) {
   vibration.frame = Time::frameCount();
   recent_.push_back(vibration);
@@ -93,6 +98,33 @@ void PhoneHost::Define(HostRuntime& runtime, std::shared_ptr<HostDevice> device)
                           [dev](HostRuntime&, const HostObject&, const HostArgs& a) {
                             NoArgs("forceOrientationPortrait", a);
                             dev->ForceOrientation(false);
+                            return HostValue();
+                          });
+  auto answer = [](const std::string& code) {
+    HostMessages::Post({PhoneHost::kShareAnswerObject, PhoneHost::kShareAnswerMethod, code});
+  };
+  activity.InstanceMethod("postTwitterOrFacebook",
+                          [dev, answer](HostRuntime&, const HostObject&, const HostArgs& a) {
+                            if (a.size() != 4)
+                              throw HostError("postTwitterOrFacebook takes 4 arguments");
+                            HostShare s;
+                            s.kind = a[0].AsBool("postTwitterOrFacebook isTwitter")
+                                         ? HostShare::Kind::Twitter
+                                         : HostShare::Kind::Facebook;
+                            s.message = a[1].AsString("postTwitterOrFacebook message");
+                            a[2].AsString("postTwitterOrFacebook third argument");
+                            s.imagePath = a[3].AsString("postTwitterOrFacebook image path");
+                            answer(dev->Share(s));
+                            return HostValue();
+                          });
+  activity.InstanceMethod("createChooser",
+                          [dev, answer](HostRuntime&, const HostObject&, const HostArgs& a) {
+                            if (a.size() != 2) throw HostError("createChooser takes 2 arguments");
+                            HostShare s;
+                            s.kind = HostShare::Kind::Chooser;
+                            s.message = a[0].AsString("createChooser message");
+                            s.imagePath = a[1].AsString("createChooser image path");
+                            answer(dev->Share(s));
                             return HostValue();
                           });
   activity.InstanceMethod("elapsedRealtime", [dev](HostRuntime&, const HostObject&, const HostArgs& a) {

@@ -81,6 +81,19 @@ class DesktopDevice : public HostDevice {
     Debug::Log(std::string("Host: orientation forced to ") + (landscape ? "landscape" : "portrait"));
   }
 
+  // A post goes into a folder of the data directory, its message onto the clipboard.
+  std::string Share(const HostShare& share) override {
+    RecordShare(share);
+    std::string folder;
+    const std::string code = HostShareFolder::Write(share, &folder);
+    if (code == HostShareAnswer::kSuccess) {
+      if (!share.message.empty()) SDL_SetClipboardText(share.message.c_str());
+      Debug::Log("Host: " + share.NetworkName() + " post written to " + folder +
+                 (share.message.empty() ? "" : " (message copied to the clipboard)"));
+    }
+    return code;
+  }
+
   std::int64_t ElapsedRealtime() override {
     timespec ts{};
     clock_gettime(CLOCK_BOOTTIME, &ts);

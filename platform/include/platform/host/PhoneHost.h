@@ -1,7 +1,10 @@
 #pragma once
 // The phone classes a host offers, over a device that does the work: the OS level
 // ("android.os.Build$VERSION" "SDK_INT"), the host player class with its current activity, the
-// activity's display, orientation and clock methods and its "vibrator" system service, and
+// activity's display, orientation and clock methods, its sharing methods ("postTwitterOrFacebook"
+// with bool twitter, message, an unused text and the image path; "createChooser" with message and
+// image path; both answered with a host message "OnShareManagerResult"), its "vibrator" system
+// service, and
 // "android.os.VibrationEffect" with its effect constants, createPredefined and createOneShot.
 // The headless host and the desktop host are devices behind the same classes.
 #include <cstdint>
@@ -11,6 +14,7 @@
 #include <string>
 
 #include "platform/host/HostBridge.h"
+#include "platform/host/HostShare.h"
 
 namespace tl {
 
@@ -43,6 +47,13 @@ class HostDevice {
   // Called for every vibration after it was recorded.
   virtual void Vibrate(const HostVibration& vibration) {}
 
+  // A post or share chooser from the game; returns the answer sent back to it ("0" for
+  // success, a HostShareAnswer code otherwise). The base records the request and answers with
+  // shareAnswer (tests set it); the desktop host writes the post into the data directory.
+  virtual std::string Share(const HostShare& share);
+  const std::vector<HostShare>& shares() const { return shares_; }
+  std::string shareAnswer = HostShareAnswer::kSuccess;
+
   // The last vibrations received, oldest first (at most 16).
   const std::deque<HostVibration>& recentVibrations() const { return recent_; }
   void ClearVibrations() { recent_.clear(); }
@@ -54,6 +65,10 @@ class HostDevice {
  private:
   int sdkLevel_ = kDefaultSdkLevel;
   std::deque<HostVibration> recent_;
+  std::vector<HostShare> shares_;
+
+ protected:
+  void RecordShare(const HostShare& share) { shares_.push_back(share); }
 };
 
 class PhoneHost {
@@ -64,6 +79,9 @@ class PhoneHost {
   static constexpr const char* kVersionClass = "android.os.Build$VERSION";
   static constexpr const char* kVibratorClass = "android.os.Vibrator";
   static constexpr const char* kEffectClass = "android.os.VibrationEffect";
+  // The scene object the share answers are addressed to, and the method.
+  static constexpr const char* kShareAnswerObject = "ShareManager";
+  static constexpr const char* kShareAnswerMethod = "OnShareManagerResult";
 
   // Effect constants as the OS numbers them.
   static constexpr std::int32_t EFFECT_CLICK = 0;

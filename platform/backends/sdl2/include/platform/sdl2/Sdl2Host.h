@@ -2,7 +2,9 @@
 // The desktop host behind the phone classes: display answers from the window (pixels) and the
 // display's DPI (points at 160 per inch), a forced orientation reshapes the window, the clock is
 // the system's boot clock (it ignores changes of the wall clock), and a vibration rumbles the
-// connected game controllers, shakes the view for a moment and writes a log line.
+// connected game controllers, shakes the view for a moment and writes a log line. A share writes
+// the post into a folder of the data directory (HostShareFolder) and copies its message to the
+// clipboard.
 #include <memory>
 
 struct SDL_Window;

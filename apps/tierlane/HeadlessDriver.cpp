@@ -18,6 +18,7 @@
 #include "flow/ResultPanel.h"
 #include "flow/StageManager.h"
 #include "flow/StartPanel.h"
+#include "persistence/PomeloStorageManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
@@ -377,6 +378,9 @@ std::optional<std::string> HeadlessDriver::Execute(std::string_view line) {
   } catch (const std::exception& e) {
     answer = Fail(e.what());
   }
+  // While progress cannot be saved every answer says so (the game itself goes on).
+  if (const auto& notice = PomeloStorageManager::SaveFailureNotice(); !notice.empty())
+    answer["saveError"] = notice;
   return answer.dump();
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -134,11 +135,27 @@ TEST_F(DriverTest, DamagedSavedGridStillStarts) {
   Session r = Drive("state\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   json s = r.Line(0);
+  // The damaged file is kept aside and the game starts as a new player.
   ASSERT_EQ(s["grid"].size(), 1u);
-  EXPECT_EQ(s["grid"][0]["cell"], 3);
-  EXPECT_NE(r.err.find("WARNING: Saved fighter 0 (posIndex 20, tier 0) skipped"), std::string::npos)
+  EXPECT_EQ(s["grid"][0]["tier"], 0);
+  EXPECT_NE(r.err.find("is damaged (a damaged value: PLAYER_INFO holds cell 20)"),
+            std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("posIndex 4, tier 77"), std::string::npos);
+  bool keptAside = false;
+  for (const auto& f : dir.Files()) keptAside |= f.rfind("Main_Data.pomelo.damaged-", 0) == 0;
+  EXPECT_TRUE(keptAside);
+}
+
+TEST_F(DriverTest, AnswersCarryTheSaveErrorWhileProgressCannotBeSaved) {
+  // A directory in the save file's place cannot be read, so nothing is saved over it.
+  std::filesystem::create_directory(dir.File("Main_Data.pomelo"));
+  Session r = Drive("buy\nstate\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.Line(0)["ok"], true);
+  EXPECT_EQ(r.Line(0)["saveError"].get<std::string>().rfind("Progress cannot be saved: ", 0), 0u);
+  EXPECT_EQ(r.Line(1)["purchases"], 1);
+  EXPECT_TRUE(r.Line(1).contains("saveError"));
+  EXPECT_NE(r.err.find("a directory stands in its place"), std::string::npos) << r.err;
 }
 
 // Scene files that read but could not be played to the end are refused before the stage starts,

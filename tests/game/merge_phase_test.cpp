@@ -56,14 +56,15 @@ TEST_F(MergeTest, NewPlayerGetsSeededFightersInRandomCells) {
   EXPECT_EQ(seen.size(), 15u);
 }
 
-TEST_F(MergeTest, RestoreKeepsOrderAndSkipsDamagedEntries) {
+TEST_F(MergeTest, RestoreKeepsOrderAndADamagedGridLoadsTheLastGoodCopy) {
+  SaveGrid({{12, 1}, {3, 0}, {7, 2}});
+  // Saved over the good grid, which becomes the last good copy.
   SaveGrid({{12, 1}, {3, 0}, {99, 0}, {7, 2}, {3, 1}, {5, 42}, {-1, 0}});
   Boot();
   EXPECT_EQ(Grid(), "12:1 3:0 7:2");
   EXPECT_EQ(SavedGrid(), "12:1 3:0 7:2");
-  EXPECT_EQ(logs.Count(LogLevel::Warning), 4u);
-  EXPECT_TRUE(logs.Contains("posIndex 99"));
-  EXPECT_TRUE(logs.Contains("posIndex 5, tier 42"));
+  EXPECT_TRUE(logs.Contains("is damaged (a damaged value: PLAYER_INFO holds cell 99)"));
+  EXPECT_TRUE(logs.Contains("Loaded the last good copy of Main_Data"));
   EXPECT_EQ(At(12)->maxHp, Stage()->GetPlayerParams(1).hp);
   EXPECT_EQ(At(12)->text_debug->text, "2");  // the level, tier + 1
   Vector3 p = At(7)->transform()->position();

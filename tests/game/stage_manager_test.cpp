@@ -128,12 +128,14 @@ TEST_F(StageTest, StageElevenPlaysTheFirstLayoutAgain) {
 TEST_F(StageTest, ExtremeStageNumbersAndLevelsStayInRange) {
   constexpr int kMin = std::numeric_limits<int>::min();
   constexpr int kMax = std::numeric_limits<int>::max();
-  // Stage -2147483648 counts on from stage 1 like any other number: (stage - 1) mod 10 = 1,
-  // the shipped layout of two rows. The lowest level of a row is a tier-0 enemy.
+  // A saved stage below 1 is a damaged file: it is kept aside and stage 1 is played. The
+  // lowest level of a row is a tier-0 enemy.
   PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "STAGE_NUM", kMin);
   PomeloStorageManager::Reset();
   Boot();
-  EXPECT_EQ(Actors()->enemyLists.size(), Stage()->GetStageData(1).LvInRowData.size() * 5);
+  EXPECT_EQ(Stage()->stageNum, 1);
+  EXPECT_EQ(Actors()->enemyLists.size(), Stage()->GetStageData(0).LvInRowData.size() * 5);
+  EXPECT_TRUE(logs.Contains("STAGE_NUM is -2147483648, below 1"));
   Actors()->CreateEnemies(5, {kMin, 1});
   EXPECT_EQ(Actors()->enemyLists.back()->tier, 0);
   EXPECT_EQ(Actors()->enemyLists[Actors()->enemyLists.size() - 5]->tier, 0);

@@ -123,7 +123,10 @@ void ActorManager::SavePlayerInfos() {
     if (!p) continue;
     playerInfo.infos.push_back(PlayerInfo{p->posIndex, p->tier});
   }
-  PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "PLAYER_INFO", playerInfo);
+  // Inside a larger action (a purchase, the start-up) this joins its write.
+  PomeloStorageManager::SaveTogether([this] {
+    PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "PLAYER_INFO", playerInfo);
+  });
 }
 
 Ref<Player> ActorManager::CreatePlayerInPosIndex(int posIndex, int tier, bool withSave) {

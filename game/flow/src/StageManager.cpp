@@ -47,6 +47,36 @@ int LoadSavedInt(const std::string& tag, int defaultValue) {
 
 }  // namespace
 
+void StageManager::CheckSavedProgress(const std::vector<PomeloStorageManager::DataSet>& entries,
+                                      int tierCount) {
+  auto atLeast = [](const PomeloStorageManager::DataSet& d, int low) {
+    int v = d.Load<int>();  // a JsonError for text, a fraction or a value beyond 32 bits
+    if (v < low)
+      throw std::out_of_range(d.tag + " is " + std::to_string(v) + ", below " +
+                              std::to_string(low));
+  };
+  for (const auto& d : entries) {
+    if (d.tag == "STAGE_NUM") {
+      atLeast(d, 1);
+    } else if (d.tag == "COIN_NUM" || d.tag == "PURCHASE_NUM") {
+      atLeast(d, 0);
+    } else if (d.tag == "PLAYER_INFO") {
+      auto grid = d.Load<PlayerInfoWrapper>();
+      std::vector<bool> taken(static_cast<std::size_t>(PlayerPosIndexCount()), false);
+      for (const auto& info : grid.infos) {
+        if (info.posIndex < 0 || info.posIndex >= PlayerPosIndexCount())
+          throw std::out_of_range("PLAYER_INFO holds cell " + std::to_string(info.posIndex));
+        if (info.tier < 0 || (tierCount > 0 && info.tier >= tierCount))
+          throw std::out_of_range("PLAYER_INFO holds tier " + std::to_string(info.tier));
+        if (taken[static_cast<std::size_t>(info.posIndex)])
+          throw std::out_of_range("PLAYER_INFO holds cell " + std::to_string(info.posIndex) +
+                                  " twice");
+        taken[static_cast<std::size_t>(info.posIndex)] = true;
+      }
+    }
+  }
+}
+
 std::vector<int> StageManager::ParseRowLevels(std::string_view rowText) {
   std::vector<int> levels;
   std::size_t start = 0;
@@ -90,13 +120,20 @@ std::vector<int> StageManager::ParseRowLevels(std::string_view rowText) {
 
 void StageManager::Start() {
   mainCam = Camera::main();
-  InitData();
-  CreatePlayers();
-  CreateEnemies();
-  CreateMats();
+  // The start-up's saves are one write; a failed one is reported and the stage still starts.
+  PomeloStorageManager::SaveTogether([this] {
+    InitData();
+    CreatePlayers();
+    CreateEnemies();
+    CreateMats();
+  });
 }
 
 void StageManager::InitData() {
+  // Progress whose values are out of range counts as damaged as a whole.
+  int tierCount = ActorManager::ExistsInstance() ? ActorManager::Instance()->GetMaxTierCount() : 0;
+  PomeloStorageManager::SetValidator(
+      kMain, [tierCount](const auto& entries) { CheckSavedProgress(entries, tierCount); });
   stageNum = LoadSavedInt("STAGE_NUM", 1);
   coinNum = LoadSavedInt("COIN_NUM", MONEY_INIT);
   purchaseNum = LoadSavedInt("PURCHASE_NUM", 0);
@@ -173,14 +210,16 @@ float StageManager::GetContactDist() const {
 void StageManager::AddCoin(int num) {
   // Saturates instead of wrapping round to a negative count.
   coinNum = ClampToInt(static_cast<long long>(coinNum) + num);
-  PomeloStorageManager::Save(kMain, "COIN_NUM", static_cast<float>(coinNum));
+  PomeloStorageManager::SaveTogether(
+      [this] { PomeloStorageManager::Save(kMain, "COIN_NUM", static_cast<float>(coinNum)); });
   UpdateCoinText();
 }
 
 bool StageManager::ConsumeCoin(int num) {
   if (!CheckCoin(static_cast<float>(num))) return false;
   coinNum = ClampToInt(static_cast<long long>(coinNum) - num);
-  PomeloStorageManager::Save(kMain, "COIN_NUM", static_cast<float>(coinNum));
+  PomeloStorageManager::SaveTogether(
+      [this] { PomeloStorageManager::Save(kMain, "COIN_NUM", static_cast<float>(coinNum)); });
   UpdateCoinText();
   return true;
 }
@@ -206,11 +245,17 @@ int StageManager::GetPlayerCost() const {
 bool StageManager::PurchasePlayer() {
   int cost = GetPlayerCost();
   if (!CheckCoin(static_cast<float>(cost))) return false;
-  if (!ActorManager::Instance()->CreatePlayerInEmptyPosIndex(0)) return false;
-  ConsumeCoin(cost);
-  purchaseNum += 1;
-  PomeloStorageManager::Save(kMain, "PURCHASE_NUM", static_cast<float>(purchaseNum));
-  return true;
+  // The fighter, the coins and the purchase count reach the disk in one write. When that write
+  // fails the purchase still stands in memory, whole, and the next write carries it.
+  bool bought = false;
+  PomeloStorageManager::SaveTogether([&] {
+    if (!ActorManager::Instance()->CreatePlayerInEmptyPosIndex(0)) return;
+    ConsumeCoin(cost);
+    purchaseNum += 1;
+    PomeloStorageManager::Save(kMain, "PURCHASE_NUM", static_cast<float>(purchaseNum));
+    bought = true;
+  });
+  return bought;
 }
 
 void StageManager::SetMergeCam() {

@@ -63,6 +63,8 @@ void StageManager::DoJudge() {
 void StageManager::EndGame(bool success) {
   Debug::Log("EndGame called.");
   Ref<StageManager> self(this);
+  // The stage number and the coins of a run's end are one write.
+  PomeloStorageManager::Group saves;
   if (success) {
     phase = StagePhase::Won;
     if (stageNum < std::numeric_limits<int>::max()) stageNum += 1;  // the highest stays
@@ -86,6 +88,7 @@ void StageManager::EndGame(bool success) {
         true);
   }
   PomeloStorageManager::Save(kMain, "COIN_NUM", static_cast<float>(coinNum));
+  saves.CommitOrReport();
 }
 
 void StageManager::RestartGame() {

@@ -1,5 +1,6 @@
 #include "persistence/PomeloStorageManager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -21,7 +22,79 @@ struct FileState {
   bool diskGood = false;
   // The file failed to read and could not be moved aside: it must be moved before any write.
   bool damagedInPlace = false;
+  // The file is there but could not be read: why, and the error. Writes are refused.
+  std::string unreadable;
+  int unreadableCode = 0;
+  // The entries in memory hold changes that are not on disk.
+  bool dirty = false;
 };
+
+std::map<std::string, PomeloStorageManager::Validator>& Validators() {
+  static std::map<std::string, PomeloStorageManager::Validator> validators;
+  return validators;
+}
+
+// Grouped saves: how deep the open groups are and the files they changed, in order.
+struct GroupState {
+  int depth = 0;
+  std::vector<PomeloStorageFilename> pending;
+};
+GroupState& Groups() {
+  static GroupState g;
+  return g;
+}
+
+struct SaveStatus {
+  std::exception_ptr lastError;
+  std::string notice;
+};
+SaveStatus& Status() {
+  static SaveStatus s;
+  return s;
+}
+
+constexpr const char* kNoticePrefix = "Progress cannot be saved";
+constexpr const char* kDiskFullNotice = "Progress cannot be saved: the disk is full";
+
+std::string ErrorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::system_error& e) {
+    std::string what = e.what();
+    // A system_error's message already ends with the code's text; keep it as it is.
+    return what;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+bool IsDiskFullError(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::system_error& e) {
+    const auto& cat = e.code().category();
+    const int code = e.code().value() & 0xFFFF;
+    const bool posix = cat == std::generic_category() || cat == std::system_category();
+    return posix && (code == ENOSPC || code == EDQUOT);
+  } catch (...) {
+    return false;
+  }
+}
+
+// An error of reading a file that says nothing about its content: the file is unreadable, not
+// damaged.
+bool IsUnreadableError(const std::exception& e, int* code) {
+  auto* se = dynamic_cast<const std::system_error*>(&e);
+  if (!se) return false;
+  if (se->code().category() != std::generic_category() &&
+      se->code().category() != std::system_category())
+    return false;
+  if (se->code().value() == EILSEQ) return false;  // bytes that are not text: damaged content
+  *code = se->code().value();
+  return true;
+}
 
 std::map<std::string, FileState>& States() {
   static std::map<std::string, FileState> states;
@@ -53,7 +126,6 @@ void PrepareDirectory() {
   if (removed > 0)
     Debug::Log("Removed " + std::to_string(removed) + " unfinished save file(s) in '" + dir + "'");
 }
-
 
 // A damaged file that could not be moved aside when it was read gets moved before anything is
 // written over it; when that still fails, the write fails too.
@@ -102,19 +174,47 @@ std::vector<PomeloStorageManager::DataSet>& PomeloStorageManager::GetDataSetList
 
   PrepareDirectory();
   const std::string path = ToPath(filename);
+  const bool settings = filename == PomeloStorageFilename::Settings_Data;
   // From here on the file counts as read, whatever happens below.
   auto& list = dataSetDictionary[key];
   auto& state = States()[key];
   state = {};
-  if (!FileIO::Exists(path)) return list;
+
+  auto unreadable = [&](const std::string& why, int code, std::exception_ptr cause) {
+    state.unreadable = why;
+    state.unreadableCode = code;
+    list.clear();
+    Debug::LogError("Save file '" + path + "' cannot be read (" + why +
+                    "); it is left as it is, and progress is kept in memory only");
+    if (settings) return;
+    throw SaveFileReadError("cannot read save file '" + path + "': " + why +
+                                " (left in place; nothing is saved over it)",
+                            cause, "", true);
+  };
+
+  std::string why;
+  switch (FileIO::KindOf(path, &why)) {
+    case FileIO::Kind::Missing:
+      return list;
+    case FileIO::Kind::Other:
+      unreadable(why, EINVAL, nullptr);
+      return list;
+    case FileIO::Kind::File:
+      break;
+  }
 
   std::exception_ptr cause;
   std::string reason;
   try {
-    list = LoadList(path);
+    list = ReadChecked(filename, path);
     state.diskGood = true;
     return list;
   } catch (const std::exception& e) {
+    int code = 0;
+    if (IsUnreadableError(e, &code)) {
+      unreadable(e.what(), code, std::current_exception());
+      return list;
+    }
     cause = std::current_exception();
     reason = e.what();
   }
@@ -122,26 +222,28 @@ std::vector<PomeloStorageManager::DataSet>& PomeloStorageManager::GetDataSetList
   std::string movedTo;
   try {
     movedTo = FileIO::MoveAside(path);
-    Debug::LogError("Save file '" + path + "' could not be read (" + reason + "); kept as '" +
-                    movedTo + "'");
+    Debug::LogError("Save file '" + path + "' is damaged (" + reason + "); kept as '" + movedTo +
+                    "'");
   } catch (const std::exception& e) {
     state.damagedInPlace = true;
-    Debug::LogError("Save file '" + path + "' could not be read (" + reason +
-                    ") nor moved aside (" + e.what() + ")");
+    Debug::LogError("Save file '" + path + "' is damaged (" + reason +
+                    ") and could not be moved aside (" + e.what() + ")");
   }
 
-  const bool settings = filename == PomeloStorageFilename::Settings_Data;
   const std::string lastGood = LastGoodPath(filename);
   if (!settings && FileIO::Exists(lastGood)) {
     try {
-      list = LoadList(lastGood);
+      list = ReadChecked(filename, lastGood);
       Debug::LogWarning("Loaded the last good copy of " + key + " from '" + lastGood + "'");
       return list;
     } catch (const std::exception& e) {
       std::string lastGoodAside;
-      try {
-        lastGoodAside = FileIO::MoveAside(lastGood);
-      } catch (const std::exception&) {
+      int code = 0;
+      if (!IsUnreadableError(e, &code)) {
+        try {
+          lastGoodAside = FileIO::MoveAside(lastGood);
+        } catch (const std::exception&) {
+        }
       }
       Debug::LogError("The last good copy '" + lastGood + "' could not be read either (" +
                       e.what() + ")" +
@@ -153,6 +255,20 @@ std::vector<PomeloStorageManager::DataSet>& PomeloStorageManager::GetDataSetList
   throw SaveFileReadError("cannot read save file '" + path + "': " + reason +
                               (movedTo.empty() ? "" : " (kept as '" + movedTo + "')"),
                           cause, movedTo);
+}
+
+std::vector<PomeloStorageManager::DataSet> PomeloStorageManager::ReadChecked(
+    PomeloStorageFilename filename, const std::string& path) {
+  auto list = LoadList(path);
+  auto it = Validators().find(ToString(filename));
+  if (it != Validators().end() && it->second) {
+    try {
+      it->second(list);
+    } catch (const std::exception& e) {
+      throw JsonError(std::string("a damaged value: ") + e.what());
+    }
+  }
+  return list;
 }
 
 PomeloStorageManager::DataSet* PomeloStorageManager::LoadDataSet(PomeloStorageFilename filename,
@@ -179,7 +295,7 @@ void PomeloStorageManager::Remove(PomeloStorageFilename filename, const std::str
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->tag == tag) {
       list.erase(it);
-      SaveList(filename, list);
+      WriteOrDefer(filename, list);
       return;
     }
   }
@@ -188,16 +304,148 @@ void PomeloStorageManager::Remove(PomeloStorageFilename filename, const std::str
 void PomeloStorageManager::Reset() {
   dataSetDictionary.clear();
   States().clear();
+  Groups().pending.clear();
+}
+
+void PomeloStorageManager::SetValidator(PomeloStorageFilename filename, Validator validator) {
+  if (validator) {
+    Validators()[ToString(filename)] = std::move(validator);
+  } else {
+    Validators().erase(ToString(filename));
+  }
+}
+
+void PomeloStorageManager::CheckTag(const std::string& tag) {
+  if (!FileIO::IsValidUtf8(tag)) throw JsonError("the tag is not valid UTF-8 text");
+}
+
+void PomeloStorageManager::WriteOrDefer(PomeloStorageFilename filename,
+                                        std::vector<DataSet>& list) {
+  States()[ToString(filename)].dirty = true;
+  auto& groups = Groups();
+  if (groups.depth > 0) {
+    if (std::find(groups.pending.begin(), groups.pending.end(), filename) == groups.pending.end())
+      groups.pending.push_back(filename);
+    return;
+  }
+  SaveList(filename, list);
 }
 
 void PomeloStorageManager::SaveList(PomeloStorageFilename filename, std::vector<DataSet>& list) {
   const std::string key = ToString(filename);
   const std::string path = ToPath(filename);
-  std::string text = JsonUtility::ToJson(Serialization<DataSet>(list));
   auto& state = States()[key];
-  KeepDamaged(state, path);
-  FileIO::Replace(path, text, state.diskGood ? LastGoodPath(filename) : std::string());
+  if (!state.unreadable.empty() && filename == PomeloStorageFilename::Settings_Data) {
+    // Settings are never worth an error: they stay in memory, and the file stays as it is.
+    Debug::LogWarning("Settings not saved: '" + path + "' could not be read (" + state.unreadable +
+                      ")");
+    return;
+  }
+  try {
+    if (!state.unreadable.empty())
+      throw std::system_error(
+          state.unreadableCode ? state.unreadableCode : EIO, std::generic_category(),
+          "not saving over '" + path + "', which could not be read (" + state.unreadable + ")");
+    std::string text = JsonUtility::ToJson(Serialization<DataSet>(list));
+    KeepDamaged(state, path);
+    FileIO::Replace(path, text, state.diskGood ? LastGoodPath(filename) : std::string());
+  } catch (...) {
+    Status().lastError = std::current_exception();
+    throw;
+  }
   state.diskGood = true;
+  state.dirty = false;
+  for (auto& [name, other] : States())
+    if (other.dirty && !Groups().depth) return;  // another file still waits for its write
+  auto& status = Status();
+  status.lastError = nullptr;
+  if (!status.notice.empty()) {
+    Debug::Log("Progress is saved again");
+    status.notice.clear();
+  }
+}
+
+PomeloStorageManager::Group::Group() {
+  ++Groups().depth;
+}
+
+PomeloStorageManager::Group::~Group() {
+  if (done_) return;
+  try {
+    Commit();
+  } catch (const std::exception& e) {
+    Debug::LogError(std::string("Saving failed: ") + e.what());
+  }
+}
+
+void PomeloStorageManager::Group::Commit() {
+  if (done_) return;
+  done_ = true;
+  auto& groups = Groups();
+  if (--groups.depth > 0) return;
+  std::vector<PomeloStorageFilename> files;
+  files.swap(groups.pending);
+  std::exception_ptr first;
+  for (auto f : files) {
+    const std::string key = ToString(f);
+    auto it = dataSetDictionary.find(key);
+    if (it == dataSetDictionary.end()) continue;  // forgotten by Reset meanwhile
+    try {
+      SaveList(f, it->second);
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+}
+
+bool PomeloStorageManager::SaveTogether(const std::function<void()>& action) {
+  Group group;
+  try {
+    action();
+  } catch (...) {
+    // The action's own error: what it changed so far is still written, then the error goes on.
+    group.CommitOrReport();
+    throw;
+  }
+  return group.CommitOrReport();
+}
+
+bool PomeloStorageManager::Group::CommitOrReport() {
+  std::exception_ptr error;
+  try {
+    Commit();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (!error) return true;
+  auto& status = Status();
+  status.lastError = error;
+  const bool first = status.notice.empty();
+  std::string notice;
+  if (IsDiskFullError(error)) {
+    notice = kDiskFullNotice;
+    if (first) IsDiskFull(error, [] { return std::string(kDiskFullNotice); });
+  } else {
+    notice = std::string(kNoticePrefix) + ": " + ErrorText(error);
+    if (first) PlatformAlert::Show(kNoticePrefix, ErrorText(error));
+  }
+  if (!first) Debug::LogWarning(notice);
+  status.notice = notice;
+  return false;
+}
+
+const std::string& PomeloStorageManager::SaveFailureNotice() {
+  return Status().notice;
+}
+
+std::exception_ptr PomeloStorageManager::LastSaveError() {
+  return Status().lastError;
+}
+
+bool PomeloStorageManager::HasUnsavedChanges(PomeloStorageFilename filename) {
+  auto it = States().find(ToString(filename));
+  return it != States().end() && it->second.dirty;
 }
 
 std::vector<PomeloStorageManager::DataSet> PomeloStorageManager::LoadList(const std::string& path) {
@@ -243,17 +491,11 @@ std::string PomeloStorageManager::LoadBackup(PomeloStorageFilename filename,
 void PomeloStorageManager::IsDiskFull(std::exception_ptr error,
                                       const std::function<std::string()>& getDiskFullMessage) {
   if (!error) return;
+  if (!IsDiskFullError(error)) std::rethrow_exception(error);
   try {
     std::rethrow_exception(error);
   } catch (const std::system_error& e) {
-    const auto& cat = e.code().category();
-    const int code = e.code().value() & 0xFFFF;
-    const bool posix = cat == std::generic_category() || cat == std::system_category();
-    if (posix && (code == ENOSPC || code == EDQUOT)) {
-      PlatformAlert::Show(e.what(), getDiskFullMessage ? getDiskFullMessage() : std::string());
-      return;
-    }
-    throw;
+    PlatformAlert::Show(e.what(), getDiskFullMessage ? getDiskFullMessage() : std::string());
   }
 }
 

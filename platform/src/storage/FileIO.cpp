@@ -5,10 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <random>
 #include <system_error>
@@ -28,6 +29,10 @@ std::mutex& InjectorMutex() {
 FileIO::FaultInjector& Injector() {
   static FileIO::FaultInjector injector;
   return injector;
+}
+FileIO::WriteLimiter& Limiter() {
+  static FileIO::WriteLimiter limiter;
+  return limiter;
 }
 
 // errno of an injected fault for this step, 0 when none.
@@ -51,17 +56,7 @@ std::string RandomSuffix() {
 }
 
 void WriteFully(int fd, std::string_view bytes, const std::string& path) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno, "cannot write '" + path + "'");
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  FileIO::WriteAt(fd, bytes, -1, path);
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -100,12 +95,27 @@ void SyncDirectory(const std::string& dir) {
     Fail(errno, "cannot flush directory '" + dir + "'");
 }
 
+// After a rename that succeeded the new name is in place; a directory that cannot be flushed
+// only leaves the rename exposed to a power cut, which is worth a warning, not a failed write.
+void SyncDirectoryAfterRename(const std::string& dir) {
+  try {
+    SyncDirectory(dir);
+  } catch (const std::system_error& e) {
+    Debug::LogWarning(std::string(e.what()) + ": " + e.code().message() +
+                      " (the file is written; the change of name may not survive a power cut)");
+  }
+}
+
 std::string ReadAll(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (int err = Injected(FileIO::WriteStage::Open, path)) Fail(err, "cannot open '" + path + "'");
+  // O_NONBLOCK: a FIFO in the file's place must not hang the reader; it is refused below.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) Fail(errno, "cannot open '" + path + "'");
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) Fail(errno, "cannot read '" + path + "'");
   if (S_ISDIR(st.st_mode)) Fail(EISDIR, "cannot read '" + path + "'");
+  if (!S_ISREG(st.st_mode)) Fail(EINVAL, "'" + path + "' is not a regular file");
+  if (int err = Injected(FileIO::WriteStage::Read, path)) Fail(err, "cannot read '" + path + "'");
   std::string out;
   if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[16384];
@@ -126,6 +136,27 @@ std::string ReadAll(const std::string& path) {
 bool FileIO::Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+FileIO::Kind FileIO::KindOf(const std::string& path, std::string* why) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return Kind::Missing;
+    if (why) *why = std::strerror(errno);
+    return Kind::Other;
+  }
+  if (S_ISREG(st.st_mode)) return Kind::File;
+  if (why) {
+    if (S_ISDIR(st.st_mode))
+      *why = "a directory stands in its place";
+    else if (S_ISFIFO(st.st_mode))
+      *why = "a FIFO stands in its place";
+    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+      *why = "a device stands in its place";
+    else
+      *why = "it is not a regular file";
+  }
+  return Kind::Other;
 }
 
 std::string FileIO::ReadAllText(const std::string& path) {
@@ -223,13 +254,15 @@ void FileIO::Replace(const std::string& path, std::string_view bytes,
                         keepPreviousAs + "': " + std::strerror(errno));
     }
   }
-  SyncDirectory(dir);
+  SyncDirectoryAfterRename(dir);
 }
 
 void FileIO::Rename(const std::string& from, const std::string& to) {
+  if (int err = Injected(WriteStage::Rename, to))
+    Fail(err, "cannot rename '" + from + "' to '" + to + "'");
   if (::rename(from.c_str(), to.c_str()) != 0)
     Fail(errno, "cannot rename '" + from + "' to '" + to + "'");
-  SyncDirectory(DirectoryOf(to));
+  SyncDirectoryAfterRename(DirectoryOf(to));
 }
 
 std::string FileIO::MoveAside(const std::string& path) {
@@ -311,6 +344,37 @@ bool FileIO::IsValidUtf8(std::string_view s) {
 void FileIO::SetFaultInjector(FaultInjector injector) {
   std::lock_guard lock(InjectorMutex());
   Injector() = std::move(injector);
+}
+
+void FileIO::SetWriteLimiter(WriteLimiter limiter) {
+  std::lock_guard lock(InjectorMutex());
+  Limiter() = std::move(limiter);
+}
+
+int FileIO::InjectedFault(WriteStage stage, const std::string& path) {
+  return Injected(stage, path);
+}
+
+void FileIO::WriteAt(int fd, std::string_view bytes, long long offset, const std::string& path) {
+  std::size_t allowed = bytes.size();
+  {
+    std::lock_guard lock(InjectorMutex());
+    if (auto& limit = Limiter()) allowed = std::min(allowed, limit(path, bytes.size()));
+  }
+  const char* p = bytes.data();
+  std::size_t left = allowed;
+  long long at = offset;
+  while (left > 0) {
+    ssize_t n = at < 0 ? ::write(fd, p, left) : ::pwrite(fd, p, left, static_cast<off_t>(at));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno, "cannot write '" + path + "'");
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+    if (at >= 0) at += n;
+  }
+  if (allowed < bytes.size()) Fail(EIO, "cannot write '" + path + "' (power cut simulated)");
 }
 
 }  // namespace tl

@@ -474,3 +474,101 @@ TEST_F(StorageManagerTest, RawStringsBypassTheCachedEntries) {
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(dir.Read(aside[0]), "free text");
 }
+
+TEST_F(StorageManagerTest, GroupedSavesAreOneWritePerFileAndNest) {
+  WriteProbe probe;
+  probe.Install();
+  {
+    PSM::Group outer;
+    PSM::Save(File::Main_Data, "STAGE_NUM", 2);
+    {
+      PSM::Group inner;
+      PSM::Save(File::Main_Data, "COIN_NUM", 5.0f);
+      PSM::Save(File::Settings_Data, "VolumeSE", 0.5f);
+      inner.Commit();  // an inner group writes nothing
+    }
+    PSM::Remove(File::Main_Data, "STAGE_NUM");
+    PSM::Save(File::Main_Data, "STAGE_NUM", 3);
+    EXPECT_EQ(probe.writes, 0);
+    EXPECT_TRUE(PSM::HasUnsavedChanges(File::Main_Data));
+    EXPECT_FALSE(PSM::Exists(File::Main_Data));
+    outer.Commit();
+  }
+  EXPECT_EQ(probe.writes, 2);
+  EXPECT_FALSE(PSM::HasUnsavedChanges(File::Main_Data));
+  EXPECT_EQ(dir.Read("Main_Data.pomelo"),
+            R"({"target":[{"tag":"COIN_NUM","data":"{\"target\":[5.0]}"},{"tag":"STAGE_NUM","data":"{\"target\":[3]}"}]})");
+  // Without Commit the group writes when it ends.
+  {
+    PSM::Group g;
+    PSM::Save(File::Main_Data, "STAGE_NUM", 4);
+  }
+  EXPECT_EQ(probe.writes, 3);
+  PSM::Reset();
+  EXPECT_EQ(PSM::Load<int>(File::Main_Data, "STAGE_NUM"), 4);
+}
+
+TEST_F(StorageManagerTest, SaveTogetherReportsOnceKeepsTheChangesAndRetriesThem) {
+  PSM::Save(File::Main_Data, "COIN_NUM", 1.0f);
+  const std::string before = dir.Read("Main_Data.pomelo");
+  WriteProbe probe;
+  probe.err = EIO;
+  probe.Install();
+  EXPECT_FALSE(PSM::SaveTogether([] { PSM::Save(File::Main_Data, "COIN_NUM", 2.0f); }));
+  EXPECT_FALSE(PSM::SaveTogether([] { PSM::Save(File::Main_Data, "STAGE_NUM", 9); }));
+  int alerts = 0;
+  for (const auto& e : log.Entries()) alerts += e.text.rfind("ALERT: Progress cannot be saved: ", 0) == 0;
+  EXPECT_EQ(alerts, 1);
+  EXPECT_EQ(PSM::SaveFailureNotice().rfind("Progress cannot be saved: cannot create a file", 0),
+            0u);
+  EXPECT_EQ(dir.Read("Main_Data.pomelo"), before);
+  probe.err = 0;
+  EXPECT_TRUE(PSM::SaveTogether([] {}));  // nothing changed: nothing to retry, notice stays
+  EXPECT_FALSE(PSM::SaveFailureNotice().empty());
+  EXPECT_TRUE(PSM::SaveTogether([] { PSM::Save(File::Main_Data, "PURCHASE_NUM", 1.0f); }));
+  EXPECT_TRUE(PSM::SaveFailureNotice().empty());
+  PSM::Reset();
+  EXPECT_EQ(PSM::Load<int>(File::Main_Data, "COIN_NUM"), 2);
+  EXPECT_EQ(PSM::Load<int>(File::Main_Data, "STAGE_NUM"), 9);
+}
+
+TEST_F(StorageManagerTest, ATagThatCannotBeWrittenIsRefusedBeforeAnythingChanges) {
+  PSM::Save(File::Main_Data, "STAGE_NUM", 2);
+  const std::string before = dir.Read("Main_Data.pomelo");
+  EXPECT_THROW(PSM::Save(File::Main_Data, "BAD\xff", 1), JsonError);
+  EXPECT_THROW(PSM::Save(File::Main_Data, "TEXT", std::string("\xc3")), std::exception);
+  EXPECT_FALSE(PSM::Exists(File::Main_Data, "BAD\xff"));
+  EXPECT_FALSE(PSM::Exists(File::Main_Data, "TEXT"));
+  EXPECT_EQ(dir.Read("Main_Data.pomelo"), before);
+  // Later saves and removals work as before.
+  PSM::Save(File::Main_Data, "COIN_NUM", 3.0f);
+  PSM::Remove(File::Main_Data, "STAGE_NUM");
+  PSM::Reset();
+  EXPECT_EQ(PSM::Load<int>(File::Main_Data, "COIN_NUM"), 3);
+  EXPECT_FALSE(PSM::Exists(File::Main_Data, "STAGE_NUM"));
+}
+
+TEST_F(StorageManagerTest, AFailedDirectoryFlushAfterTheRenameIsOnlyAWarning) {
+  PSM::Save(File::Main_Data, "STAGE_NUM", 2);
+  FileIO::SetFaultInjector([](FileIO::WriteStage s, const std::string&) {
+    return s == FileIO::WriteStage::SyncDirectory ? EIO : 0;
+  });
+  EXPECT_NO_THROW(PSM::Save(File::Main_Data, "STAGE_NUM", 3));
+  EXPECT_TRUE(log.Contains("may not survive a power cut"));
+  PSM::Reset();
+  EXPECT_EQ(PSM::Load<int>(File::Main_Data, "STAGE_NUM"), 3);
+}
+
+TEST_F(StorageManagerTest, AValidatorMakesAFileWithADamagedValueDamaged) {
+  PSM::Save(File::Main_Data, "STAGE_NUM", 2);
+  PSM::Save(File::Main_Data, "STAGE_NUM", 5);  // the 2 becomes the last good copy
+  PSM::Reset();
+  PSM::SetValidator(File::Main_Data, [](const std::vector<PSM::DataSet>& entries) {
+    for (const auto& d : entries)
+      if (d.tag == "STAGE_NUM" && d.Load<int>() > 4) throw std::out_of_range("STAGE_NUM > 4");
+  });
+  EXPECT_EQ(PSM::Load<int>(File::Main_Data, "STAGE_NUM"), 2);
+  EXPECT_TRUE(log.Contains("is damaged (a damaged value: STAGE_NUM > 4)"));
+  EXPECT_EQ(FilesStartingWith("Main_Data.pomelo.damaged-").size(), 1u);
+  PSM::SetValidator(File::Main_Data, {});
+}

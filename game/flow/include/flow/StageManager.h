@@ -12,6 +12,7 @@
 #include "flow/StageData.h"
 #include "flow/StagePhase.h"
 #include "flow/TextType.h"
+#include "persistence/PomeloStorageManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/MonoBehaviour.h"
 #include "platform/render/Camera.h"
@@ -117,6 +118,12 @@ class StageManager : public SceneSingleton<StageManager> {
   // optional sign and blanks around it. Throws std::invalid_argument (a format error) for a
   // piece that is not an integer and std::out_of_range for one beyond 32 bits.
   static std::vector<int> ParseRowLevels(std::string_view rowText);
+
+  // The checks of saved progress: STAGE_NUM at least 1, COIN_NUM and PURCHASE_NUM at least 0,
+  // all whole 32-bit numbers, and a PLAYER_INFO grid whose cells lie in 0 ... 14, each at most
+  // once, with tiers below tierCount (not checked when 0). Throws on the first damaged value.
+  static void CheckSavedProgress(const std::vector<PomeloStorageManager::DataSet>& entries,
+                                 int tierCount);
 
  private:
   void CreatePlayers();

@@ -6,10 +6,24 @@
 //
 // A file is read once, on its first use, and kept in memory; every change rewrites the whole
 // file. Writes are atomic, and the previous good version of each file is kept beside it as
-// "<name>.pomelo.bak". A file that cannot be read is moved aside as
-// "<name>.pomelo.damaged-<UTC time>" (never overwritten); for a progress file the last good copy
-// is then loaded when it reads. Only when neither reads does the first operation fail with
-// SaveFileReadError (Settings_Data: silently empty), after which the file reads as empty.
+// "<name>.pomelo.bak" (only ever a version known to be whole).
+//
+// Reading tells two failures apart:
+//  - unreadable: the file is there but cannot be read (no permission, an I/O error, a directory
+//    or another special file in its place). It is left exactly where it is, the first operation
+//    fails with SaveFileReadError (Unreadable() true; Settings_Data: silently empty), and the
+//    entries live in memory only: every write of that file is refused until Reset(), so the
+//    file is never overwritten.
+//  - damaged: the content is not valid text or JSON of the store's shape, or a value fails the
+//    file's validator (SetValidator). The file is moved aside as
+//    "<name>.pomelo.damaged-<UTC time>" (never overwritten); for a progress file the last good
+//    copy is then loaded when it reads whole. Only when neither reads does the first operation
+//    fail with SaveFileReadError (Settings_Data: silently empty), after which the file reads as
+//    empty.
+//
+// Grouped saves: a game action that saves several values (a purchase: the grid, the coins and
+// the purchase count) opens a Group, or runs inside SaveTogether, so that all its values reach
+// the disk in one write or not at all.
 //
 // Main thread only.
 #include <exception>
@@ -29,16 +43,24 @@ namespace tl {
 // A save file (and its last good copy, if any) could not be read.
 class SaveFileReadError : public std::runtime_error {
  public:
-  SaveFileReadError(const std::string& message, std::exception_ptr cause, std::string movedTo)
-      : std::runtime_error(message), cause_(std::move(cause)), movedTo_(std::move(movedTo)) {}
+  SaveFileReadError(const std::string& message, std::exception_ptr cause, std::string movedTo,
+                    bool unreadable = false)
+      : std::runtime_error(message),
+        cause_(std::move(cause)),
+        movedTo_(std::move(movedTo)),
+        unreadable_(unreadable) {}
   // The error of reading the file itself.
   std::exception_ptr Cause() const { return cause_; }
   // Where the damaged file now is (empty when it could not be moved).
   const std::string& MovedTo() const { return movedTo_; }
+  // True when the file could not be read at all (it is left in place and not overwritten),
+  // false when its content was damaged.
+  bool Unreadable() const { return unreadable_; }
 
  private:
   std::exception_ptr cause_;
   std::string movedTo_;
+  bool unreadable_ = false;
 };
 
 class PomeloStorageManager {
@@ -80,15 +102,62 @@ class PomeloStorageManager {
     TL_JSON_FIELDS(DataSet, tag, data)
   };
 
+  // Checks run on every version of a file that is read from disk (the file, its last good copy):
+  // it throws any std::exception, whose message names the value, when a value cannot be read as
+  // its type or lies outside its range. Such a version counts as damaged as a whole.
+  using Validator = std::function<void(const std::vector<DataSet>& entries)>;
+  // Sets (or with {} removes) the validator of a file; versions read afterwards are checked.
+  static void SetValidator(PomeloStorageFilename filename, Validator validator);
+
+  // Gathers the saves of one action into one write per file. While any Group is open, Save and
+  // Remove change the entries in memory only; the outermost Group writes each file it changed
+  // once, on Commit() or, without it, when it ends. Groups nest; an inner one writes nothing.
+  class Group {
+   public:
+    Group();
+    // Commits unless Commit() was called; a write error is then kept as LastSaveError() and
+    // logged, never thrown.
+    ~Group();
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+    // Writes now (outermost group only). Every changed file is tried; the first error is
+    // thrown, and the changes that did not reach the disk stay pending for the next write.
+    void Commit();
+    // Commit() that does not throw: a failure is reported as SaveTogether reports it. Returns
+    // whether the changes were written.
+    bool CommitOrReport();
+
+   private:
+    bool done_ = false;
+  };
+
+  // Runs `action` inside a Group and commits it without throwing a write error: on a failure
+  // the changes stay in memory (any later write of the file carries them, so the next save
+  // retries them), the error is kept as LastSaveError(), and the player is told once: a full
+  // disk through IsDiskFull ("Progress cannot be saved: the disk is full"), any other error in
+  // its own words, through the platform alert. The notice ends with the next write that
+  // succeeds. Errors thrown by `action` itself (not by writing) propagate. Returns whether the
+  // action's changes were written (true inside an enclosing Group, which writes them later).
+  static bool SaveTogether(const std::function<void()>& action);
+  // The notice shown while saving fails ("Progress cannot be saved: ..."); empty once a write
+  // has succeeded again.
+  static const std::string& SaveFailureNotice();
+  // The error of the last write that failed; null once a write has succeeded again.
+  static std::exception_ptr LastSaveError();
+  // Whether the file holds changes in memory that are not on disk yet.
+  static bool HasUnsavedChanges(PomeloStorageFilename filename);
+
   static std::string ToPath(PomeloStorageFilename filename);
   // Where the previous good version of the file is kept.
   static std::string LastGoodPath(PomeloStorageFilename filename);
 
-  // Creates or replaces the entry (keeping its place), then rewrites the file.
+  // Creates or replaces the entry (keeping its place), then rewrites the file (inside a Group:
+  // when the outermost group commits). A tag or text that cannot be written (not valid UTF-8) is
+  // refused with JsonError before anything changes.
   template <class T>
   static void Save(PomeloStorageFilename filename, const std::string& tag, const T& value) {
     auto& list = SaveDataSet(filename, tag, value);
-    SaveList(filename, list);
+    WriteOrDefer(filename, list);
   }
   static void Save(PomeloStorageFilename filename, const std::string& tag, const char* value) {
     Save(filename, tag, std::string(value));
@@ -151,20 +220,27 @@ class PomeloStorageManager {
   static std::vector<DataSet>& SaveDataSet(PomeloStorageFilename filename, const std::string& tag,
                                            const T& value) {
     auto& list = GetDataSetList(filename);
+    // Encoded first, so that a value or tag that cannot be written changes nothing.
+    DataSet fresh = DataSet::CreateInstance(tag, value);
+    CheckTag(tag);
     for (auto& d : list) {
       if (d.tag == tag) {
-        d.Save(tag, value);
+        d = std::move(fresh);
         return list;
       }
     }
-    list.push_back(DataSet::CreateInstance(tag, value));
+    list.push_back(std::move(fresh));
     return list;
   }
+  static void CheckTag(const std::string& tag);
+  static void WriteOrDefer(PomeloStorageFilename filename, std::vector<DataSet>& list);
 
   static DataSet* LoadDataSet(PomeloStorageFilename filename, const std::string& tag);
   static bool ExistsDataSet(PomeloStorageFilename filename, const std::string& tag);
   static void SaveList(PomeloStorageFilename filename, std::vector<DataSet>& list);
   static std::vector<DataSet> LoadList(const std::string& path);
+  // LoadList and the file's validator; JsonError for a damaged value.
+  static std::vector<DataSet> ReadChecked(PomeloStorageFilename filename, const std::string& path);
   static std::string LoadJson(const std::string& file);
   template <class T>
   static T Deserialize(const std::string& json) {

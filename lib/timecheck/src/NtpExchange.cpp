@@ -34,12 +34,18 @@ void NtpExchange::_threadStart() {
 void NtpExchange::CloseRequest() {
   if (!thread) return;
   int expected = Worker::kRunning;
+  bool join = static_cast<bool>(thread->thread);
   // A worker that already claimed its result is on its way out and waits for nothing.
   if (thread->phase.compare_exchange_strong(expected, Worker::kStopped,
                                             std::memory_order_acq_rel)) {
     thread->wake.Signal();
+  } else if (expected == Worker::kDone && HasResult() && thread->thread) {
+    // Its result is stored, the last thing it does with anything of ours: no need to wait
+    // while it returns (waiting would put the main thread to sleep for that moment).
+    thread->thread->Detach();
+    join = false;
   }
-  if (thread->thread) thread->thread->Join();
+  if (join) thread->thread->Join();
   thread.reset();
 }
 

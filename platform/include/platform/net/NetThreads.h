@@ -12,6 +12,9 @@ class NetThread {
   virtual ~NetThread() = default;  // joins if not joined yet
   // Waits until the body has returned. Idempotent.
   virtual void Join() = 0;
+  // For a caller that knows the body touches nothing of its own any more: the body finishes by
+  // itself and destroying the handle no longer waits for it.
+  virtual void Detach() {}
 };
 
 class NetThreads : public NetService<NetThreads> {

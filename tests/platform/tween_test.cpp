@@ -1,3 +1,5 @@
+#include "platform/tween/Tween.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "platform/tween/Tween.h"
 
 namespace tl {
 namespace {
@@ -94,11 +95,59 @@ TEST_F(TweenTest, TweensOfADestroyedTargetEndSilentlyAndKillFindsAnObjectsTweens
   EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
 
+TEST_F(TweenTest, AWorldMoveFollowsAParentGainedOrAnObjectDestroyedWhileItRuns) {
+  auto go = GameObject::Create("body");
+  auto t = go->transform();
+  auto other = GameObject::Create("other");
+  Tweens::Move(t, {10, 0, 0}, 1.0f).SetEase(Ease::Linear);
+  auto h = Tweens::Move(other->transform(), {0, 0, 10}, 1.0f);
+  backend.StepFrames(5);
+  EXPECT_NEAR(t->position().x, 5.0f, 1e-4);
+  // Under a moved parent the tween keeps driving the world position.
+  auto parent = GameObject::Create("parent");
+  parent->transform()->set_position({0, 100, 0});
+  t->SetParent(parent->transform(), true);
+  backend.Step();
+  EXPECT_NEAR(t->position().x, 6.0f, 1e-4);
+  EXPECT_NEAR(t->position().y, 0.0f, 1e-4);
+  EXPECT_NEAR(t->localPosition().y, -100.0f, 1e-4);
+  // A target destroyed between steps is never touched again.
+  Object::DestroyImmediate(other);
+  backend.StepFrames(2);
+  EXPECT_FALSE(h.IsActive());
+  EXPECT_EQ(Tweens::ActiveCount(), 1);
+}
+
+TEST_F(TweenTest, HandlesKeepTheirTweenWhileOthersEndAndTweensStartedInCallbacksRunNextFrame) {
+  auto go = GameObject::Create("body");
+  auto t = go->transform();
+  auto shortOne = Tweens::LocalMoveX(t, 1.0f, 0.1f);
+  TweenHandle chained;
+  shortOne.OnComplete([&] { chained = Tweens::LocalMoveZ(t, 4.0f, 0.4f).SetEase(Ease::Linear); });
+  auto longOne = Tweens::Scale(t, 2.0f, 1.0f).SetEase(Ease::Linear);
+  backend.Step();  // the short one ends and leaves its pool; the long one moves up in it
+  EXPECT_FALSE(shortOne.IsActive());
+  EXPECT_FLOAT_EQ(shortOne.Elapsed(), 0.1f);
+  ASSERT_TRUE(chained.IsActive());
+  EXPECT_FLOAT_EQ(t->localPosition().z, 0.0f);  // not stepped in the frame it was made
+  longOne.Kill();
+  EXPECT_NEAR(t->localScale().x, 1.1f, 1e-4);
+  backend.Step();
+  EXPECT_NEAR(t->localScale().x, 1.1f, 1e-4);
+  EXPECT_NEAR(t->localPosition().z, 1.0f, 1e-4);
+  // A handle of an ended tween does not reach the tween that took its place.
+  auto next = Tweens::LocalMoveY(t, 3.0f, 1.0f);
+  longOne.Kill(true);
+  EXPECT_TRUE(next.IsActive());
+  EXPECT_EQ(Tweens::ActiveCount(), 2);
+}
+
 TEST_F(TweenTest, DelayedCallRunsInRealTimeEvenAtTimeScaleZero) {
   Time::SetTimeScale(0.0f);
   int realCalls = 0, scaledCalls = 0;
   Tweens::DelayedCall(1.0f, [&] { ++realCalls; });
-  Tweens::DelayedCall(1.0f, [&] { ++scaledCalls; }, false);
+  Tweens::DelayedCall(
+      1.0f, [&] { ++scaledCalls; }, false);
   backend.StepFrames(9);
   EXPECT_EQ(realCalls, 0);
   backend.StepFrames(2);

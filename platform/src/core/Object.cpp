@@ -74,6 +74,7 @@ Object::Object(const Object& other) : name_(other.name_), block_(nullptr), insta
 }
 
 Object::~Object() {
+  destroyedCount_.fetch_add(1, std::memory_order_relaxed);
   block_->ptr = nullptr;
   detail::ReleaseBlock(block_);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Base of everything the engine owns: game objects, components and engine assets.
+#include <atomic>
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +54,12 @@ class Object {
   // Readable name of the dynamic type (see TypeNameOf).
   virtual std::string TypeName() const;
   std::string ToString() const;
+
+  // How many objects have been destroyed so far: a holder of plain pointers to objects (beside
+  // their handles) can trust them without looking at the handles while this has not changed.
+  static std::uint64_t DestroyedCount() noexcept {
+    return destroyedCount_.load(std::memory_order_relaxed);
+  }
 
   // Copies of a template tree. The root copy is named "<name>(Clone)"; every handle inside the
   // copy that led into the template tree leads to the matching copy.
@@ -120,6 +128,7 @@ class Object {
   std::string name_;
   detail::RefBlock* block_;
   int instanceId_;
+  static inline std::atomic<std::uint64_t> destroyedCount_{0};
 };
 
 namespace detail {

@@ -18,6 +18,10 @@ enum class Ease {
   InBounce, OutBounce, InOutBounce,
 };
 
+// A curve as a plain function of t: 0 at or below 0, 1 at or above 1.
+using EaseFunction = float (*)(float t);
+EaseFunction EaseFunctionOf(Ease ease);
+
 float Evaluate(Ease ease, float t);
 
 }  // namespace tl

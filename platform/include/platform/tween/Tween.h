@@ -6,8 +6,8 @@
 // time. A tween whose target object is destroyed ends silently. Start values are taken when the
 // tween starts (after its delay), so a tween created right after another one was completed
 // starts from the completed value.
+#include <cstdint>
 #include <functional>
-#include <memory>
 
 #include "platform/core/Ref.h"
 #include "platform/math/Color.h"
@@ -19,14 +19,9 @@ namespace tl {
 class Object;
 class Transform;
 
-namespace detail {
-struct TweenState;
-}
-
 class TweenHandle {
  public:
   TweenHandle() = default;
-  explicit TweenHandle(std::shared_ptr<detail::TweenState> s) : state_(std::move(s)) {}
 
   // Running or waiting for its delay.
   bool IsActive() const;
@@ -35,6 +30,7 @@ class TweenHandle {
   void Kill(bool complete = false);
   // Jumps to the end value, runs OnComplete, and ends.
   void Complete() { Kill(true); }
+  // Also readable for a while after the tween ended.
   float Elapsed() const;
   float Duration() const;
 
@@ -50,9 +46,17 @@ class TweenHandle {
   explicit operator bool() const { return IsActive(); }
 
  private:
-  std::shared_ptr<detail::TweenState> state_;
+  friend struct TweenAccess;
+  TweenHandle(std::uint32_t slot, std::uint64_t id) : slot_(slot), id_(id) {}
+  // The tween's entry in the slot table, valid while the entry still carries this id (ids are
+  // never reused).
+  std::uint32_t slot_ = 0;
+  std::uint64_t id_ = 0;  // 0: no tween
 };
 
+// Tweens are kept by kind in contiguous pools and stepped with a direct target (the transform)
+// and a plain easing function; only the generic getter/setter tweens and the callbacks go
+// through function objects.
 class Tweens {
  public:
   static TweenHandle Move(const Ref<Transform>& t, Vector3 to, float duration);

@@ -39,12 +39,14 @@ inline void AlignIndex(float& m, I64& n) {
   if (n < 1) return;
   I64 r = n % 3;
   if (r == 0) return;
-  // Keeps the product finite for mantissas near the top of the float range.
-  while (std::fabs(m) >= 1e30f) {
+  const float factor = r == 1 ? 10.0f : 100.0f;
+  // Only a product that would leave the float range is made smaller first (by whole groups of
+  // three, which keep the remainder); any other mantissa is scaled at once, with one rounding.
+  while (std::fabs(m) > std::numeric_limits<float>::max() / factor) {
     m *= 0.001f;
     n = AddIndex(n, 3);
   }
-  m *= r == 1 ? 10.0f : 100.0f;
+  m *= factor;
   n -= r;
 }
 
@@ -319,6 +321,12 @@ std::string InfiniteFloat::ToStringInt(std::uint32_t decimalCount, int minIndex)
 
 void InfiniteFloat::AppendShortScale(std::string& out, std::span<const std::string> units,
                                      bool isInt, std::uint32_t decimalCount, int minIndex) const {
+  // The fields are public, so any pair can arrive here: one that is not finite is shown as its
+  // normal form (1, with the warning), never scaled forever.
+  if (!std::isfinite(value)) [[unlikely]] {
+    CreateInstance(value, index).AppendShortScale(out, units, isInt, decimalCount, minIndex);
+    return;
+  }
   const float m = value;
   const I64 n = index;
   float a = m;
@@ -378,6 +386,8 @@ std::string InfiniteFloat::ToChineseNumeralsInt(std::span<const std::string> uni
 std::string InfiniteFloat::GroupedText(std::string_view zeroIndexFormat,
                                        std::span<const std::string> units,
                                        std::string_view lastUnit, bool isInt) const {
+  if (!std::isfinite(value)) [[unlikely]]
+    return CreateInstance(value, index).GroupedText(zeroIndexFormat, units, lastUnit, isInt);
   const float m = value;
   const I64 n = index;
   std::string out;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "persistence/StringExtensions.h"
+#include "platform/core/Debug.h"
 
 namespace tl {
 namespace {
@@ -126,6 +127,17 @@ TEST(DataContractXml, RoundTripsInfiniteFloat) {
   InfiniteFloat odd = InfiniteFloat::CreateInstance(-3.3333333f, 9);
   EXPECT_EQ(StringExtensions::XMLToData<InfiniteFloat>(StringExtensions::DataToXML(odd)), odd);
   EXPECT_FALSE(StringExtensions::XMLToData<InfiniteFloat>(StringExtensions::DataToXML(Other{1})));
+  // A pair read as it stands is put in normal form; a non-finite mantissa becomes 1.
+  LogCapture log;
+  auto inf = StringExtensions::XMLToData<InfiniteFloat>(
+      "<InfiniteFloat><value>INF</value><index>0</index></InfiniteFloat>");
+  ASSERT_TRUE(inf);
+  EXPECT_EQ(*inf, InfiniteFloat::One());
+  EXPECT_EQ(inf->ToString(), "1.0");
+  EXPECT_EQ(log.Count(LogLevel::Warning, "float value is Infinity."), 1u);
+  EXPECT_EQ(StringExtensions::XMLToData<InfiniteFloat>(
+                "<InfiniteFloat><value>1500</value><index>2</index></InfiniteFloat>"),
+            InfiniteFloat(1.5f, 5));
 }
 
 TEST(DataContractXml, AnotherRecordTypeGivesNone) {

@@ -1,22 +1,25 @@
-#include "util/InfiniteFloat.h"
-
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Debug.h"
 #include "platform/core/Random.h"
+#include "util/InfiniteFloat.h"
 #include "util/NumberFormat.h"
 
 namespace tl {
 namespace {
 
 // log10 of the magnitude, for comparing with double arithmetic.
-double Log10Of(InfiniteFloat x) { return std::log10(std::fabs(x.value)) + double(x.index); }
+double Log10Of(InfiniteFloat x) {
+  return std::log10(std::fabs(x.value)) + double(x.index);
+}
 
 bool IsNormal(InfiniteFloat x) {
   float m = std::fabs(x.value);
@@ -25,11 +28,11 @@ bool IsNormal(InfiniteFloat x) {
   return m >= 1.0f && m < 10.0f;
 }
 
-#define EXPECT_IF(actual, v, i)                 \
-  do {                                          \
-    InfiniteFloat a_ = (actual);                \
-    EXPECT_FLOAT_EQ(a_.value, (v)) << #actual;  \
-    EXPECT_EQ(a_.index, (i)) << #actual;        \
+#define EXPECT_IF(actual, v, i)                \
+  do {                                         \
+    InfiniteFloat a_ = (actual);               \
+    EXPECT_FLOAT_EQ(a_.value, (v)) << #actual; \
+    EXPECT_EQ(a_.index, (i)) << #actual;       \
   } while (0)
 
 TEST(InfiniteFloat, IsAPlainDataContractWithValueAndIndex) {
@@ -105,6 +108,41 @@ TEST(InfiniteFloat, InfiniteAndNaNMantissasBecomeOneWithAWarning) {
   EXPECT_IF(InfiniteFloat(4, 6) / InfiniteFloat::Zero(), 1.0f, 6);
   EXPECT_EQ(log.Count(LogLevel::Warning, "float value is Infinity."), 1u);
   EXPECT_EQ(log.Entries().size(), 1u);
+}
+
+TEST(InfiniteFloat, TextsOfAPairWithANonFiniteMantissaShowItsNormalForm) {
+  // The fields are public (and the XML reader fills them), so such a pair can exist.
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const auto& [v, i] : std::vector<std::pair<float, std::int64_t>>{
+           {inf, 0}, {-inf, 6}, {std::nanf(""), 9}, {std::nanf(""), -4}, {inf, 60}}) {
+    InfiniteFloat raw;
+    raw.value = v;
+    raw.index = i;
+    const InfiniteFloat normal = InfiniteFloat::CreateInstance(1.0f, i);
+    LogCapture log;
+    EXPECT_EQ(raw.ToString(), normal.ToString()) << i;
+    EXPECT_EQ(raw.ToStringInt(), normal.ToStringInt()) << i;
+    EXPECT_EQ(raw.ToChineseNumerals(), normal.ToChineseNumerals()) << i;
+    EXPECT_EQ(raw.ToChineseNumeralsInt(), normal.ToChineseNumeralsInt()) << i;
+    EXPECT_EQ(log.Entries().size(), 4u) << i;  // one warning per text
+  }
+}
+
+TEST(InfiniteFloat, AligningTheIndexScalesLargeMantissasWithOneRounding) {
+  // Multiplying by 10 or 100 stays finite up to about 3.4e37 or 3.4e36: below that the pair
+  // (m, r) normalises exactly like (m × 10^r, 0).
+  for (float m : {1e30f, 1e31f, 7.5e33f, 3.3e36f, -2e35f}) {
+    EXPECT_EQ(InfiniteFloat::CreateInstance(m, 2), InfiniteFloat::CreateInstance(m * 100.0f, 0))
+        << m;
+    EXPECT_EQ(InfiniteFloat::CreateInstance(m, 1), InfiniteFloat::CreateInstance(m * 10.0f, 0))
+        << m;
+  }
+  const InfiniteFloat x = InfiniteFloat::CreateInstance(1e31f, 2);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(x.value), 0x3f800004u);
+  EXPECT_EQ(x.index, 33);
+  // Beyond that the product would be infinite: the mantissa is made smaller first.
+  EXPECT_NEAR(InfiniteFloat::CreateInstance(3e38f, 2).value, 30.0f, 1e-4f);
+  EXPECT_EQ(InfiniteFloat::CreateInstance(3e38f, 2).index, 39);
 }
 
 TEST(InfiniteFloat, ArithmeticBetweenValues) {

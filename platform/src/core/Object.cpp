@@ -14,8 +14,6 @@
 namespace tl {
 namespace detail {
 
-thread_local CloneMap* activeCloneMap = nullptr;
-
 RefBlock* RemapBlock(RefBlock* b) noexcept {
   if (!b || !activeCloneMap) return b;
   RefBlock* to = activeCloneMap->Find(b);

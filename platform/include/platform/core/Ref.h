@@ -33,9 +33,12 @@ inline void ReleaseBlock(RefBlock* b) noexcept {
 }
 
 // Active while Instantiate copies a tree: copies of handles that lead into the template tree
-// are redirected to the corresponding copies.
+// are redirected to the corresponding copies. A plain variable, like the handles main-thread
+// only: every handle copy tests it, and a thread-local one declared here cost a TLS wrapper
+// call per copy in other files (whose null check, after the linker's TLS relaxation, read
+// stale flags and made the sanitizers report a null load at -O2).
 struct CloneMap;
-extern thread_local CloneMap* activeCloneMap;
+inline CloneMap* activeCloneMap = nullptr;
 RefBlock* RemapBlock(RefBlock* b) noexcept;
 
 inline RefBlock* CopyBlock(RefBlock* b) noexcept {

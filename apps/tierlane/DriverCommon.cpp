@@ -8,7 +8,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
 #include "platform/storage/DataPath.h"
-#include "scene/DontDestroyObject.h"
+#include "flow/InitializeEngineSettings.h"
 
 namespace tl::driver {
 
@@ -47,7 +47,7 @@ MainSceneOptions PrepareMainScene(const std::string& dataDir, std::optional<int>
 }
 
 void LoadMainScene(MainSceneOptions scene) {
-  DontDestroyObject::Create();
+  InitializeEngineSettings::Initialize();
   MainScene::Register(std::move(scene));
   SceneManager::LoadScene(MainScene::kName);
   if (const auto& error = MainScene::LastBuildError()) throw *error;

@@ -32,6 +32,7 @@
 #include "platform/ui/UITestInput.h"
 #include "scene/DontDestroyObject.h"
 #include "scene/MainScene.h"
+#include "scene/SceneSound.h"
 
 namespace tl {
 
@@ -205,6 +206,7 @@ Json HeadlessDriver::State() const {
     chests.push_back(Json{{"lane", i}, {"open", c->IsOpen()}});
   }
   s["chests"] = chests;
+  s["sound"] = SceneSound::State();
   return s;
 }
 

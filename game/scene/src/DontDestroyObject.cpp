@@ -1,17 +1,25 @@
 #include "scene/DontDestroyObject.h"
 
-#include "platform/core/Application.h"
-#include "platform/input/Input.h"
+#include "flow/InitializeEngineSettings.h"
+#include "sound/SoundManager.h"
+#include "sound/VibrationManager.h"
 
 namespace tl {
 
+Ref<GameObject> DontDestroyObject::Template() {
+  static Ref<GameObject> made;
+  if (made) return made;
+  made = GameObject::Create(std::string(kName) + "Template");
+  made->SetActive(false);
+  Object::DontDestroyOnLoad(Ref<Object>(made));
+  made->AddComponent<SoundManager>();
+  made->AddComponent<VibrationManager>();
+  return made;
+}
+
 Ref<GameObject> DontDestroyObject::Create() {
-  if (Ref<GameObject> existing = GameObject::Find(kName)) return existing;
-  Ref<GameObject> go = GameObject::Create(kName);
-  Object::DontDestroyOnLoad(Ref<Object>(go));
-  Application::SetTargetFrameRate(60);
-  Input::multiTouchEnabled = false;
-  return go;
+  InitializeEngineSettings::Initialize();
+  return GameObject::Find(kName);
 }
 
 }  // namespace tl

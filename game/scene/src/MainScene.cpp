@@ -35,6 +35,7 @@
 #include "platform/ui/UI.h"
 #include "scene/CoinCounter.h"
 #include "scene/FxBurst.h"
+#include "scene/SceneSound.h"
 #include "scene/ResultTitle.h"
 #include "scene/SceneChecks.h"
 #include "scene/SceneFields.h"
@@ -630,6 +631,7 @@ void MainScene::Build(const MainSceneOptions& options) {
   auto warriorCtl = FighterController(false);
   auto gunnerCtl = FighterController(true);
   auto enemyCtl = EnemyController();
+  auto chestCtl = ChestController();
   for (int t = 0; t < kFighterTiers; ++t) {
     actors->warriorTemplateLists.push_back(FighterTemplate(templates, false, t, warriorCtl));
     actors->gunnerTemplateLists.push_back(FighterTemplate(templates, true, t, gunnerCtl));
@@ -696,7 +698,7 @@ void MainScene::Build(const MainSceneOptions& options) {
     col->center = Vector3(0.0f, 0.4f, 0.0f);
     col->size = Vector3(0.8f, 0.8f, 0.6f);
     Ref<Animator> anim = chestGo->AddComponent<Animator>();
-    anim->SetController(ChestController());
+    anim->SetController(chestCtl);
     chest->_animator = anim;
     actors->chestTemplateLists.push_back(chest);
   }
@@ -803,6 +805,8 @@ void MainScene::Build(const MainSceneOptions& options) {
   data.Apply("ActorManager", SceneFields::For(*actors));
   if (options.modeOverride) stage->gameMode = *options.modeOverride;
   SceneChecks::Validate(data.file(), *stage, *actors, kEnemyTiers);
+  SceneSound::Attach({warriorCtl, gunnerCtl, enemyCtl, chestCtl, actors, startPanel, resultPanel, ui,
+                      stage->gameMode});
 
   // A light road down each lane, from the front of the grid to beyond the chests.
   auto road = Paint("Lane", kLane);

@@ -14,14 +14,15 @@
 namespace tl {
 
 namespace {
+// A scene without the managers (a tool, a test of something else) stays silent without a word.
 void Se(const std::string& path, int maxCount = 0, float volume = 1.0f) {
-  if (auto sm = SoundManager::Instance()) sm->PlaySE(path, maxCount, volume);
+  if (SoundManager::ExistsInstance()) SoundManager::Instance()->PlaySE(path, maxCount, volume);
 }
 void Voice(const std::string& path, int maxCount = 0, float volume = 1.0f) {
-  if (auto sm = SoundManager::Instance()) sm->PlayVoice(path, maxCount, volume);
+  if (SoundManager::ExistsInstance()) SoundManager::Instance()->PlayVoice(path, maxCount, volume);
 }
 void Vibrate(VibrationType type) {
-  if (auto vm = VibrationManager::Instance()) vm->PlayVibration(type);
+  if (VibrationManager::ExistsInstance()) VibrationManager::Instance()->PlayVibration(type);
 }
 std::string ScenePath(const Transform* t) {
   std::string path;

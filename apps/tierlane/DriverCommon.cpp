@@ -8,6 +8,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
 #include "platform/storage/DataPath.h"
+#include "flow/AnalyticsServices.h"
 #include "flow/InitializeEngineSettings.h"
 
 namespace tl::driver {
@@ -47,6 +48,7 @@ MainSceneOptions PrepareMainScene(const std::string& dataDir, std::optional<int>
 }
 
 void LoadMainScene(MainSceneOptions scene) {
+  AnalyticsServices::SetEventFile("analytics.jsonl");
   InitializeEngineSettings::Initialize();
   MainScene::Register(std::move(scene));
   SceneManager::LoadScene(MainScene::kName);

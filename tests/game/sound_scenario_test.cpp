@@ -124,6 +124,7 @@ TEST_F(SoundScenarioTest, AnalyticsStartOncePerPlatformPathAndEachReturnActivate
     auto e = events();
     return std::count(e.begin(), e.end(), name);
   };
+  AnalyticsServices::SetEventFile("analytics.jsonl");
   AnalyticsServices::SetPlatform(RuntimePlatform::Android);
   Boot();
   EXPECT_EQ(count("analytics.initialize"), 1);
@@ -144,6 +145,7 @@ TEST_F(SoundScenarioTest, AnalyticsStartOncePerPlatformPathAndEachReturnActivate
   EXPECT_EQ(count("analytics.initialize"), 1);  // in the frame after the answer, denied or not
   AnalyticsServices::SetPlatform(RuntimePlatform::Desktop);
   AnalyticsServices::SetTrackingAnswer(TrackingAnswer::Authorized);
+  AnalyticsServices::SetEventFile("");
 }
 
 }  // namespace

@@ -15,9 +15,21 @@ namespace {
 
 std::mutex fileMutex;
 
+std::vector<std::string>& Sent() {
+  static std::vector<std::string> events;
+  return events;
+}
+std::string& FileName() {
+  static std::string name;
+  return name;
+}
+
 void Append(const std::string& event) {
   std::lock_guard<std::mutex> lock(fileMutex);
-  std::ofstream f(AnalyticsServices::EventFile(), std::ios::app);
+  Sent().push_back(event);
+  std::string path = AnalyticsServices::EventFile();
+  if (path.empty()) return;
+  std::ofstream f(path, std::ios::app);
   Json j{{"event", event}, {"unixTime", static_cast<long long>(std::time(nullptr))}};
   f << j.dump() << "\n";
 }
@@ -90,6 +102,15 @@ void AnalyticsServices::Install(std::shared_ptr<IAnalyticsService> analytics, st
 void AnalyticsServices::WaitForAnswers() {
   if (S().answering.joinable()) S().answering.join();
 }
-std::string AnalyticsServices::EventFile() { return DataPath::PersistentDataPath() + "/analytics.jsonl"; }
+std::string AnalyticsServices::EventFile() {
+  const std::string& n = FileName();
+  if (n.empty() || n.front() == '/') return n;
+  return DataPath::PersistentDataPath() + "/" + n;
+}
+void AnalyticsServices::SetEventFile(std::string path) { FileName() = std::move(path); }
+std::vector<std::string> AnalyticsServices::Events() {
+  std::lock_guard<std::mutex> lock(fileMutex);
+  return Sent();
+}
 
 }  // namespace tl

@@ -3,10 +3,12 @@
 // an analytics service (initialise; on iOS a tracking-authorization request whose answer may
 // come from another thread) and a social-network service (is-initialised, initialise with a
 // completion callback, app activation). The local implementations append each event as a JSON
-// line to "analytics.jsonl" in the data directory.
+// line to the event file ("analytics.jsonl" in the data directory, which the app sets at start;
+// without one the events are only counted in memory).
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tl {
 
@@ -52,8 +54,11 @@ class AnalyticsServices {
   static void Install(std::shared_ptr<IAnalyticsService> analytics, std::shared_ptr<ISocialService> social);
   // Waits for a tracking answer still being delivered (at most a second).
   static void WaitForAnswers();
-  // The path of the local event file.
+  // The local event file ("" when none; relative names are in the data directory).
   static std::string EventFile();
+  static void SetEventFile(std::string path);
+  // The events the local services sent since start (in memory, also without a file).
+  static std::vector<std::string> Events();
 };
 
 }  // namespace tl

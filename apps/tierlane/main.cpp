@@ -7,10 +7,10 @@
 #include "HeadlessDriver.h"
 #include "SaveTool.h"
 
-#ifdef TIERLANE_HAVE_SDL2
+#ifdef TIERLANE_HAVE_WINDOW
 #include <cstdio>
 
-#include "WindowDriver.h"
+#include "WindowLaunch.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -18,10 +18,10 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "balance") return tl::balance::Main(argc - 1, argv + 1);
   if (argc > 1 && std::string_view(argv[1]) == "balance-worker")
     return tl::balance::WorkerMain(argc - 1, argv + 1);
-#ifdef TIERLANE_HAVE_SDL2
+#ifdef TIERLANE_HAVE_WINDOW
   // The window when a display is there (or --window / --replay); --headless keeps the driver.
-  if (tl::WindowDriver::Wants(argc, argv)) return tl::WindowDriver::Main(argc, argv);
-  if (!tl::WindowDriver::Headless(argc, argv)) {
+  if (tl::WindowLaunch::Wants(argc, argv)) return tl::WindowLaunch::Exec(argc, argv);
+  if (!tl::WindowLaunch::Headless(argc, argv)) {
     std::fprintf(stderr,
                  "tierlane: no display found (DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER); "
                  "run with --headless for the scripted driver or the autoplay\n");

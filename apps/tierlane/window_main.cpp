@@ -1,0 +1,5 @@
+// tierlane-window: the game in a window, started by `tierlane` (with its arguments) when a
+// window is wanted. Only this program links the window, audio and font libraries.
+#include "WindowDriver.h"
+
+int main(int argc, char** argv) { return tl::WindowDriver::Main(argc, argv); }

@@ -13,6 +13,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Shader.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/ui/TextMesh.h"
 
 namespace tl::sdl2 {
@@ -296,6 +297,10 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
       if (camPos.z > v.nearZ) overlays_.push_back({camPos.z, 1, rr, camPos});
       continue;
     }
+    if (auto* sprite = dynamic_cast<const SpriteRenderer*>(rr)) {
+      if (sprite->sprite && camPos.z > v.nearZ) overlays_.push_back({camPos.z, 2, rr, camPos});
+      continue;
+    }
     const MeshFilter* filter = rr->meshFilter();
     if (!filter || !filter->sharedMesh) continue;
     Color base = mat ? mat->color() : Color::white();
@@ -426,10 +431,44 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   for (const Overlay& o : overlays_) {
     if (o.kind == 0)
       DrawLabel(v, *static_cast<const TextMesh*>(o.what), o.cam, fonts);
+    else if (o.kind == 2)
+      DrawSprite(v, *static_cast<const SpriteRenderer*>(o.what));
     else
       DrawBar(v, *static_cast<const Renderer*>(o.what), o.cam);
   }
   gl_.quads().Flush();
+}
+
+void Renderer3D::DrawSprite(const View& v, const SpriteRenderer& r) {
+  if (!textures_) return;
+  const Sprite& s = *r.sprite;
+  const Material* mat = r.sharedMaterials.empty() ? nullptr : r.sharedMaterials[0].get();
+  std::shared_ptr<Texture> tex = mat ? mat->GetTexture("_MainTex") : nullptr;
+  if (!tex) tex = s.texture();
+  const GLuint id = textures_->Get(*tex);
+  if (!id) return;
+  const Vector2 size = s.worldSize(), pivot = s.pivot();
+  const Rect uv = s.uvRect();
+  float u0 = uv.x, u1 = uv.x + uv.width, vTop = 1.0f - (uv.y + uv.height), vBottom = 1.0f - uv.y;
+  if (r.flipX) std::swap(u0, u1);
+  if (r.flipY) std::swap(vTop, vBottom);
+  const Transform& tr = *r.gameObjectPtr()->transformPtr();
+  const float x0 = -pivot.x * size.x, y0 = -pivot.y * size.y;
+  // Corners in order around the quad: bottom-left, bottom-right, top-right, top-left.
+  const Vector3 local[4] = {{x0, y0, 0}, {x0 + size.x, y0, 0}, {x0 + size.x, y0 + size.y, 0},
+                            {x0, y0 + size.y, 0}};
+  const float us[4] = {u0, u1, u1, u0}, vs[4] = {vBottom, vBottom, vTop, vTop};
+  QuadBatch::Corner corners[4];
+  for (int i = 0; i < 4; ++i) {
+    const Vector3 c = v.inv * (tr.TransformPoint(local[i]) - v.pos);
+    if (!v.ortho && c.z <= v.nearZ) return;  // crossing the camera: not drawn
+    v.Project(c, corners[i].x, corners[i].y);
+    corners[i].u = us[i];
+    corners[i].v = vs[i];
+  }
+  Color tint = r.color;
+  if (mat && mat->HasProperty("_Color")) tint = tint * mat->color();
+  gl_.quads().Quad(id, corners, Rgba8::From(tint));
 }
 
 void Renderer3D::DrawRuns(const std::vector<Item>& items, const float* viewProj, const View& v) {

@@ -7,8 +7,9 @@
 //   2. opaque upright solids, by the depth buffer;
 //   3. translucent things (shadows, glass), far to near, blended, tested against the depth but
 //      not writing it;
-//   4. the world-space labels (TextMesh) and billboard gauges facing the screen, far ones first,
-//      through the quad batch.
+//   4. the world-space labels (TextMesh), billboard gauges facing the screen and sprites (quads in
+//      their object's x-y plane, "_MainTex" of a material that has one, else the sprite's
+//      texture), far ones first, through the quad batch.
 // Faces are flat-shaded (one normal and one colour per triangle); back faces are culled.
 //
 // Built-in shaders, picked by the material's shader name:
@@ -25,12 +26,14 @@
 
 #include "FontCache.h"
 #include "GlRenderer.h"
+#include "TextureUpload.h"
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
 #include "platform/render/Graphics.h"
 
 namespace tl {
 class Mesh;
+class SpriteRenderer;
 class TextMesh;
 }  // namespace tl
 
@@ -48,6 +51,8 @@ class Renderer3D {
   void Draw(const RenderFrame& frame, FontCache& fonts, int width, int height);
 
   int trianglesDrawn() const { return triangles_; }
+  // Where sprite renderers get their GL textures (none: sprites are not drawn).
+  void SetTextureUploads(TextureUploads* uploads) { textures_ = uploads; }
   // Meshes held in vertex buffers, and how many uploads there have been (for tests).
   std::size_t meshCount() const { return meshes_.size(); }
   std::uint64_t meshUploads() const { return uploads_; }
@@ -88,7 +93,7 @@ class Renderer3D {
   };
   struct Overlay {
     float depth;
-    int kind;  // 0: label, 1: bar
+    int kind;  // 0: label, 1: bar, 2: sprite
     const void* what;
     Vector3 cam;  // camera-space position
   };
@@ -100,8 +105,10 @@ class Renderer3D {
   void DrawRuns(const std::vector<Item>& items, const float* viewProj, const View& v);
   void DrawLabel(const View& view, const TextMesh& label, Vector3 cam, FontCache& fonts);
   void DrawBar(const View& view, const Renderer& r, Vector3 cam);
+  void DrawSprite(const View& view, const SpriteRenderer& r);
 
   GlRenderer& gl_;
+  TextureUploads* textures_ = nullptr;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::uint64_t uploads_ = 0, frame_ = 0;
   GLuint instanceBuffer_ = 0;

@@ -14,11 +14,13 @@
 #include "FontCache.h"
 #include "GlRenderer.h"
 #include "Renderer3D.h"
+#include "TextureUpload.h"
 #include "UIRenderer.h"
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/input/InputInjector.h"
+#include "platform/render/GUI.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Screen.h"
 #include "platform/render/ScreenCapture.h"
@@ -83,8 +85,11 @@ struct Sdl2Backend::Impl {
   std::unique_ptr<sdl2::FontCache> fonts;
   std::unique_ptr<sdl2::Renderer3D> world;
   std::unique_ptr<sdl2::UIRenderer> ui;
+  std::unique_ptr<sdl2::TextureUploads> uploads;
   Sdl2Audio audio;
   int renderCallback = 0;
+  int overlayCallback = 0;
+  bool frameOpen = false;  // world and UI drawn, the overlay pass not yet
   bool videoInited = false;
   bool screenshotPending = false;
   int screenW = 0, screenH = 0;  // the size the screen was last given
@@ -104,7 +109,8 @@ struct Sdl2Backend::Impl {
     if (w != screenW || h != screenH) {
       screenW = w;
       screenH = h;
-      Screen::SetResolution(w, h, false);
+      // The drawing resolution follows at the render scale the game chose.
+      Screen::SetSurfaceSize(w, h);
     }
   }
 
@@ -137,9 +143,29 @@ struct Sdl2Backend::Impl {
     float kx = static_cast<float>(w) / std::max(Screen::width(), 1),
           ky = static_cast<float>(h) / std::max(Screen::height(), 1);
     ui->Draw(*fonts, w, h, kx, ky);
+    frameOpen = true;
+    drawMsThisFrame += Ms(Clock::now() - t0);
+  }
+
+  // After the engine's overlay pass (OnGUI): its textures over everything, then the backend's
+  // own overlay passes; the frame is complete after this.
+  void FinishFrame(const std::vector<GuiDrawCommand>& gui) {
+    if (!frameOpen) return;
+    frameOpen = false;
+    auto t0 = Clock::now();
+    const float kx = static_cast<float>(gl->frameWidth()) / std::max(Screen::width(), 1);
+    const float ky = static_cast<float>(gl->frameHeight()) / std::max(Screen::height(), 1);
+    sdl2::QuadBatch& quads = gl->quads();
+    for (const GuiDrawCommand& c : gui) {
+      const GLuint tex = c.texture ? uploads->Get(*c.texture) : 0;
+      if (!tex) continue;
+      quads.Textured(tex, c.position.x * kx, c.position.y * ky, c.position.width * kx,
+                     c.position.height * ky, 0.0f, 0.0f, 1.0f, 1.0f, sdl2::Rgba8::From(c.color));
+    }
     gl->RunOverlayPasses();
     gl->EndFrame();
     fonts->EndFrame();
+    uploads->EndFrame();
     // Benchmarks wait for the GPU so that the drawing is measured here.
     if (options.finishFrames) glFinish();
     times.triangles = world->trianglesDrawn();
@@ -254,6 +280,7 @@ struct Sdl2Backend::Impl {
     drawMsThisFrame = 0.0;
     auto t0 = Clock::now();
     Engine::Instance().Step(delta);
+    FinishFrame({});  // a frame whose overlay pass did not run
     auto t1 = Clock::now();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window, &dw, &dh);
@@ -370,12 +397,23 @@ void Sdl2Backend::Open() {
   m.fonts = std::make_unique<sdl2::FontCache>();
   m.world = std::make_unique<sdl2::Renderer3D>(*m.gl);
   m.ui = std::make_unique<sdl2::UIRenderer>(*m.gl);
+  m.uploads = std::make_unique<sdl2::TextureUploads>(*m.gl);
+  m.world->SetTextureUploads(m.uploads.get());
+  m.ui->SetTextureUploads(m.uploads.get());
+  // A forced orientation turns the window.
+  Screen::SetHost({[this](int, int) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(impl_->window, &ww, &wh);
+    if (ww != wh) SDL_SetWindowSize(impl_->window, wh, ww);
+  }});
   m.screenW = m.screenH = 0;
   m.SyncScreen();
   if (m.options.audio) m.audio.Open();
   sdl2::InstallDesktopHost(m.window, m.options.hostSdkLevel);
   m.renderCallback =
       Graphics::AddRenderCallback([this](const RenderFrame& f) { impl_->DrawFrame(f); });
+  m.overlayCallback =
+      GUI::AddOverlayCallback([this](const std::vector<GuiDrawCommand>& l) { impl_->FinishFrame(l); });
   ScreenCapture::SetSource([this] { return impl_->ReadPixels(); });
   Application::SetFocused(true);
   m.lastFrame = Clock::now();
@@ -387,6 +425,9 @@ void Sdl2Backend::Close() {
   if (m.renderCallback) {
     Graphics::RemoveRenderCallback(m.renderCallback);
     m.renderCallback = 0;
+    GUI::RemoveOverlayCallback(m.overlayCallback);
+    m.overlayCallback = 0;
+    Screen::ClearHost();
     ScreenCapture::SetSource({});
   }
   m.audio.Close();
@@ -396,6 +437,7 @@ void Sdl2Backend::Close() {
   m.fonts.reset();
   m.world.reset();
   m.ui.reset();
+  m.uploads.reset();
   m.gl.reset();
   if (m.context) SDL_GL_DeleteContext(m.context);
   if (m.window) SDL_DestroyWindow(m.window);
@@ -451,6 +493,7 @@ void Sdl2Backend::Redraw() {
   m.SyncScreen();
   m.drawMsThisFrame = 0.0;
   m.DrawFrame(Graphics::CollectFrame());
+  m.FinishFrame(GUI::DrawList());
   m.times.drawMs = m.drawMsThisFrame;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/render/Material.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
@@ -107,6 +108,19 @@ void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) 
       continue;
     }
     const Rgba8 c = Rgba8::From(color);
+    if (auto* raw = detail::ComponentCast<RawImage>(g); raw && raw->texture && uploads_) {
+      if (GLuint tex = uploads_->Get(*raw->texture)) {
+        const Rect& uv = raw->uvRect;
+        quads.Textured(tex, rc.x, rc.y, rc.w, rc.h, uv.x, 1.0f - (uv.y + uv.height),
+                       uv.x + uv.width, 1.0f - uv.y, c);
+        continue;
+      }
+    }
+    if (auto* image = detail::ComponentCast<Image>(g);
+        image && image->sprite && image->type != Image::Type::Filled && uploads_) {
+      DrawSprite(*image, rc.x, rc.y, rc.w, rc.h, color);
+      continue;
+    }
     if (auto* image = detail::ComponentCast<Image>(g)) {
       if (image->type == Image::Type::Filled) {
         float f = image->fill();
@@ -135,6 +149,32 @@ void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) 
     quads.Solid(rc.x, rc.y, rc.w, rc.h, c);
   }
   quads.SetClip(nullptr);
+}
+
+void UIRenderer::DrawSprite(const Image& image, float x, float y, float w, float h, Color color) {
+  QuadBatch& quads = gl_.quads();
+  const Sprite& sprite = *image.sprite;
+  const Rect uv = sprite.uvRect();
+  const float u0 = uv.x, u1 = uv.x + uv.width, v0 = 1.0f - (uv.y + uv.height), v1 = 1.0f - uv.y;
+  // A blend material shows "_MainTex" and, over it, "_SubTex" at the strength of "_TexLerp".
+  const Material* m = image.material.get();
+  static const std::string kTexLerp = "Sprites/TexLerp";
+  if (m && m->shader() && m->shader()->name() == kTexLerp) {
+    std::shared_ptr<Texture> main = m->GetTexture("_MainTex");
+    std::shared_ptr<Texture> sub = m->GetTexture("_SubTex");
+    const float l = std::clamp(m->GetFloat("_TexLerp"), 0.0f, 1.0f);
+    if (!main) main = sprite.texture();
+    if (GLuint t = l < 1.0f ? uploads_->Get(*main) : 0)
+      quads.Textured(t, x, y, w, h, u0, v0, u1, v1, Rgba8::From(color));
+    if (GLuint t = sub && l > 0.0f ? uploads_->Get(*sub) : 0) {
+      Color c = color;
+      if (l < 1.0f) c.a *= l;
+      quads.Textured(t, x, y, w, h, u0, v0, u1, v1, Rgba8::From(c));
+    }
+    return;
+  }
+  if (GLuint t = uploads_->Get(*sprite.texture()))
+    quads.Textured(t, x, y, w, h, u0, v0, u1, v1, Rgba8::From(color));
 }
 
 }  // namespace tl::sdl2

@@ -1,0 +1,33 @@
+#pragma once
+// Engine textures on the GPU: converts a Texture2D's pixels (rows from the bottom, RGB or RGBA)
+// into the RGBA rows from the top that the texture cache takes, once per texture version, and
+// hands back its GL texture. A texture the window cannot draw (not held in memory, or empty)
+// gives 0.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "GlRenderer.h"
+#include "platform/texture/Texture.h"
+
+namespace tl::sdl2 {
+
+class TextureUploads {
+ public:
+  explicit TextureUploads(GlRenderer& gl) : gl_(gl) {}
+  GLuint Get(const Texture& texture);
+  // Forgets conversions not used for a while (call once per frame).
+  void EndFrame();
+
+ private:
+  struct Converted {
+    std::uint64_t key = 0;  // texture id and version
+    std::uint64_t lastUsed = 0;
+    std::vector<std::uint8_t> rgba;
+  };
+  GlRenderer& gl_;
+  std::unordered_map<const Texture*, Converted> converted_;
+  std::uint64_t frame_ = 0;
+};
+
+}  // namespace tl::sdl2

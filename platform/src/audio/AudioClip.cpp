@@ -29,9 +29,17 @@ std::uint32_t U32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16
 std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 std::vector<unsigned char> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw AudioDecodeError(path + ": cannot open the file");
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+  // One read of the whole file (a character-by-character copy cost milliseconds per clip at
+  // start-up).
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw AudioDecodeError(path + ": cannot read the file");
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+    throw AudioDecodeError(path + ": cannot read the file");
+  return bytes;
 }
 
 AudioData DecodeWav(const std::string& path, const std::vector<unsigned char>& b) {

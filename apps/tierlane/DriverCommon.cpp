@@ -10,8 +10,41 @@
 #include "platform/storage/DataPath.h"
 #include "flow/AnalyticsServices.h"
 #include "flow/InitializeEngineSettings.h"
+#include "platform/core/GameObject.h"
+#include "scene/HowToPlayPanel.h"
 
 namespace tl::driver {
+
+namespace {
+Ref<HowToPlayPanel> Help() {
+  Ref<GameObject> go = GameObject::Find("HowToPlay");
+  return go ? go->GetComponent<HowToPlayPanel>() : Ref<HowToPlayPanel>();
+}
+}  // namespace
+
+Json HelpState() {
+  Ref<HowToPlayPanel> help = Help();
+  bool open = help && help->IsOpen();
+  return Json{{"open", open}, {"page", open ? help->Page() : -1}};
+}
+
+Ref<Button> HelpButton(const std::string& word) {
+  Ref<HowToPlayPanel> help = Help();
+  if (!help) return {};
+  if (word == "open") return help->button_help;
+  if (word == "close") return help->button_close;
+  if (!help->pager) return {};
+  if (word == "next") return help->pager->nextButton;
+  if (word == "prev") return help->pager->prevButton;
+  return {};
+}
+
+int HelpSlideFrames(double fps) {
+  Ref<HowToPlayPanel> help = Help();
+  float duration = help && help->pager ? help->pager->duration : 0.0f;
+  return static_cast<int>(std::ceil(duration * fps)) + 2;
+}
+
 
 bool ParseInt(const std::string& s, long long& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);

@@ -8,6 +8,7 @@
 
 #include "flow/GameMode.h"
 #include "platform/storage/JsonUtility.h"
+#include "platform/ui/Button.h"
 #include "scene/MainScene.h"
 
 namespace tl::driver {
@@ -29,5 +30,13 @@ MainSceneOptions PrepareMainScene(const std::string& dataDir, std::optional<int>
                                   const std::string& sceneFile, std::optional<GameMode> mode);
 // Creates the persistent start-up object and loads "Main"; throws the scene's build error.
 void LoadMainScene(MainSceneOptions scene);
+
+// The "How to play" pages: {"open": bool, "page": n}, page -1 while closed.
+Json HelpState();
+// The button a `help` command presses: "open" (the "?" button), "next", "prev" or "close";
+// null when the word is unknown or the scene has no such button.
+Ref<Button> HelpButton(const std::string& word);
+// Frames a page slide of the pages may take at `fps` frames per second.
+int HelpSlideFrames(double fps);
 
 }  // namespace tl::driver

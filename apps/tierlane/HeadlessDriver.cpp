@@ -158,7 +158,10 @@ Json HeadlessDriver::State() const {
   Json panels = Json::object();
   panels["start"] = stage->startPanel && stage->startPanel->gameObject()->activeSelf();
   panels["result"] = stage->resultPanel && stage->resultPanel->gameObject()->activeSelf();
+  Json help = driver::HelpState();
+  panels["help"] = help["open"];
   s["panels"] = panels;
+  s["help"] = help;
   Json grid = Json::array();
   for (const auto& p : actors->playerLists) {
     if (!p) continue;
@@ -210,6 +213,23 @@ Json HeadlessDriver::State() const {
   return s;
 }
 
+Json HeadlessDriver::PressHelp(const std::string& word) {
+  if (word != "open" && word != "next" && word != "prev" && word != "close")
+    return Fail("help takes one of open, next, prev, close");
+  Ref<Button> button = driver::HelpButton(word);
+  if (!button || !UITestInput::IsClickable(button)) {
+    Json j = driver::HelpState();
+    j["ok"] = false;
+    return j;
+  }
+  UITestInput::ClickButton(button);
+  StepFrames(2);
+  if (word == "next" || word == "prev") StepFrames(driver::HelpSlideFrames(options_.fps));
+  Json j = driver::HelpState();
+  j["ok"] = true;
+  return j;
+}
+
 Ref<Button> HeadlessDriver::FindButton(const std::string& which) const {
   if (!StageManager::ExistsInstance()) return {};
   auto stage = StageManager::Instance();
@@ -220,7 +240,10 @@ Ref<Button> HeadlessDriver::FindButton(const std::string& which) const {
 
 Json HeadlessDriver::PressButton(const std::string& which) {
   Ref<Button> button = FindButton(which);
-  if (!button || !UITestInput::IsClickable(button)) return Json{{"ok", false}};
+  // A greyed-out Buy button still takes the press (which does nothing), as when it was pressed
+  // without the coins for it.
+  bool greyedBuy = which == "buy" && button && UITestInput::IsReachable(button);
+  if (!button || !(UITestInput::IsClickable(button) || greyedBuy)) return Json{{"ok", false}};
   auto stage = StageManager::Instance();
   int purchases = stage->purchaseNum;
   const void* stageId = stage.BlockId();
@@ -341,6 +364,9 @@ std::optional<std::string> HeadlessDriver::Execute(std::string_view line) {
       answer = args.size() == 1 ? State() : Fail("state takes no arguments");
     } else if (cmd == "buy" || cmd == "start" || cmd == "next") {
       answer = args.size() == 1 ? PressButton(cmd) : Fail(cmd + " takes no arguments");
+    } else if (cmd == "help") {
+      answer = args.size() <= 2 ? PressHelp(args.size() == 2 ? args[1] : "open")
+                                : Fail("help takes one of open, next, prev, close");
     } else if (cmd == "drag") {
       answer = Drag(args);
     } else if (cmd == "tap") {

@@ -61,6 +61,7 @@ class HeadlessDriver {
   Json Until(const std::vector<std::string>& args);
   // Pointer down at `from`, moved over several frames to `to`, released.
   void Gesture(Vector2 from, Vector2 to);
+  Json PressHelp(const std::string& word);
   Ref<Button> FindButton(const std::string& which) const;
   // Drags one fighter onto another of the same tier that can still merge; false when no pair
   // is left or the merge did not happen.

@@ -174,6 +174,9 @@ WindowDriver::WindowDriver(WindowOptions options)
 void WindowDriver::Start() {
   MainSceneOptions scene = driver::PrepareMainScene(options_.dataDir, options_.seed,
                                                     options_.sceneFile, options_.mode);
+  // A player's first start shows how to play; a replayed script plays as the driver does and
+  // opens the pages with `help` when it wants them.
+  scene.openHelpOnFirstStart = options_.replay.empty();
   OpenWindow(backend_);
   driver::LoadMainScene(std::move(scene));
   Frames(1);
@@ -199,7 +202,9 @@ Json WindowDriver::State() const {
   s["phase"] = PhaseName();
   s["panels"] =
       Json{{"start", stage->startPanel && stage->startPanel->gameObject()->activeSelf()},
-           {"result", stage->resultPanel && stage->resultPanel->gameObject()->activeSelf()}};
+           {"result", stage->resultPanel && stage->resultPanel->gameObject()->activeSelf()},
+           {"help", driver::HelpState()["open"]}};
+  s["help"] = driver::HelpState();
   Json grid = Json::array();
   Ref<Camera> cam = Camera::main();
   for (const auto& p : ActorManager::Instance()->playerLists) {
@@ -240,7 +245,9 @@ Json WindowDriver::Press(const std::string& which) {
   if (which == "buy" && stage->startPanel) b = stage->startPanel->button_buy;
   if (which == "start" && stage->startPanel) b = stage->startPanel->button_start;
   if (which == "next" && stage->resultPanel) b = stage->resultPanel->button_next;
-  if (!b || !UITestInput::IsClickable(b)) return Json{{"ok", false}};
+  // A greyed-out Buy button still takes the press, which does nothing.
+  bool greyedBuy = which == "buy" && b && UITestInput::IsReachable(b);
+  if (!b || !(UITestInput::IsClickable(b) || greyedBuy)) return Json{{"ok", false}};
   int purchases = stage->purchaseNum;
   const void* id = stage.BlockId();
   Vector2 c = UITestInput::ScreenPoint(b);
@@ -251,6 +258,25 @@ Json WindowDriver::Press(const std::string& which) {
   if (which == "start") return Json{{"ok", PhaseName() != "preparing"}};
   Frames(1);
   return Json{{"ok", StageManager::ExistsInstance() && StageManager::Instance().BlockId() != id}};
+}
+
+Json WindowDriver::PressHelp(const std::vector<std::string>& args) {
+  std::string word = args.size() == 2 ? args[1] : "open";
+  if (args.size() > 2 || (word != "open" && word != "next" && word != "prev" && word != "close"))
+    return Fail("help takes one of open, next, prev, close");
+  Ref<Button> b = driver::HelpButton(word);
+  Json j;
+  if (b && UITestInput::IsClickable(b)) {
+    Vector2 c = UITestInput::ScreenPoint(b);
+    Gesture(c, c);
+    if (word == "next" || word == "prev") Frames(driver::HelpSlideFrames(options_.fps));
+    j = driver::HelpState();
+    j["ok"] = true;
+  } else {
+    j = driver::HelpState();
+    j["ok"] = false;
+  }
+  return j;
 }
 
 Json WindowDriver::Drag(const std::vector<std::string>& args, bool tapOnly) {
@@ -312,6 +338,8 @@ std::optional<std::string> WindowDriver::Execute(std::string_view line) {
       answer = State();
     else if (cmd == "buy" || cmd == "start" || cmd == "next")
       answer = Press(cmd);
+    else if (cmd == "help")
+      answer = PressHelp(args);
     else if (cmd == "drag")
       answer = Drag(args, false);
     else if (cmd == "tap")

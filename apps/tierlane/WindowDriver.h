@@ -54,6 +54,7 @@ class WindowDriver {
  private:
   Json State() const;
   Json Press(const std::string& which);
+  Json PressHelp(const std::vector<std::string>& args);
   Json Drag(const std::vector<std::string>& args, bool tapOnly);
   Json Until(const std::vector<std::string>& args);
   Json Shot(const std::vector<std::string>& args);

@@ -50,6 +50,7 @@ class MainSceneFixture : public EngineFixture {
     MainSceneOptions options;
     options.data = SceneData::Parse(doc.dump(), "Main.json");
     options.modeOverride = mode;
+    options.openHelpOnFirstStart = openHelpOnFirstStart;
     MainScene::Register(std::move(options));
     SceneManager::LoadScene(MainScene::kName);
     backend.Step();
@@ -61,6 +62,8 @@ class MainSceneFixture : public EngineFixture {
                                PlayerInfoWrapper{infos});
     PomeloStorageManager::Reset();
   }
+
+  bool openHelpOnFirstStart = false;  // what the window asks of the scene
 
   Ref<StageManager> Stage() { return StageManager::Instance(); }
   Ref<ActorManager> Actors() { return ActorManager::Instance(); }

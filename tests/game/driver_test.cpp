@@ -107,6 +107,24 @@ TEST_F(DriverTest, BuysMergesAndDragsThroughThePointer) {
   EXPECT_NE(saved.find(R"({"tag":"PURCHASE_NUM","data":"{\"target\":[1.0]}"})"), std::string::npos);
 }
 
+TEST_F(DriverTest, StateReportsTheHowToPlayPagesThatHelpOpensAndTurns) {
+  Session r = Drive("state\nhelp\nhelp next\nstate\nhelp prev\nhelp prev\nhelp close\n"
+                    "state\nhelp sideways\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.lines.size(), 9u) << r.err;
+  EXPECT_EQ(r.Line(0)["panels"]["help"], false);
+  EXPECT_EQ(r.Line(0)["help"], json({{"open", false}, {"page", -1}}));
+  EXPECT_EQ(r.Line(1), json({{"ok", true}, {"open", true}, {"page", 0}}));
+  EXPECT_EQ(r.Line(2), json({{"ok", true}, {"open", true}, {"page", 1}}));
+  EXPECT_EQ(r.Line(3)["panels"]["help"], true);
+  EXPECT_EQ(r.Line(3)["help"]["page"], 1);
+  EXPECT_EQ(r.Line(4)["page"], 0);
+  EXPECT_EQ(r.Line(5), json({{"ok", false}, {"open", true}, {"page", 0}})) << "no page before";
+  EXPECT_EQ(r.Line(6), json({{"ok", true}, {"open", false}, {"page", -1}}));
+  EXPECT_EQ(r.Line(7)["panels"]["help"], false);
+  EXPECT_EQ(r.Line(8)["ok"], false);
+}
+
 TEST_F(DriverTest, BadCommandsAnswerAndTheDriverGoesOn) {
   Session r = Drive(
       "jump\ndrag 3\ndrag 99 1\ndrag x 1\ndrag 0 1 nan\nframes -1\nseconds abc\n"

@@ -105,7 +105,11 @@ TEST_F(LookTest, TheResultHeadlineNamesTheStageJustCleared) {
   Stage()->stageNum = 4;  // stage 3 was won: the number has moved on
   Stage()->resultPanel->Show();
   backend.Step();
-  EXPECT_EQ(GameObject::Find("ResultTitle")->GetComponent<Text>()->text, "Stage 3 Clear!");
+  Ref<Text> title = GameObject::Find("ResultTitle")->GetComponent<Text>();
+  EXPECT_LT(title->text.size(), std::string("Stage 3 Clear!").size()) << "revealed, not at once";
+  EXPECT_EQ(std::string("Stage 3 Clear!").rfind(title->text, 0), 0u);
+  backend.StepSeconds(1.0);
+  EXPECT_EQ(title->text, "Stage 3 Clear!");
 }
 
 TEST_F(LookTest, TheRunCameraGlidesFromTheMergeViewToTheLeadGroup) {

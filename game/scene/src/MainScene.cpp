@@ -34,7 +34,11 @@
 #include "platform/ui/TextMesh.h"
 #include "platform/ui/UI.h"
 #include "scene/CoinCounter.h"
+#include "presentation/TextWithCaptionSpeed.h"
+#include "presentation/TextWithCountUpInt.h"
 #include "scene/FxBurst.h"
+#include "scene/MainSceneWidgets.h"
+#include "scene/ResultCard.h"
 #include "scene/SceneSound.h"
 #include "scene/ResultTitle.h"
 #include "scene/SceneChecks.h"
@@ -437,10 +441,11 @@ Ref<RectTransform> Place(const Ref<RectTransform>& rt, Vector2 anchor, Vector2 s
   return rt;
 }
 
-Ref<Text> UIText(const std::string& name, const Ref<Transform>& parent, Vector2 anchor,
-                 Vector2 size, Vector2 pos, int fontSize) {
-  Ref<Text> t = UI::Create<Text>(name, parent);
-  Place(t->gameObject()->GetComponent<RectTransform>(), anchor, size, pos);
+template <class T = Text>
+Ref<T> UIText(const std::string& name, const Ref<Transform>& parent, Vector2 anchor,
+              Vector2 size, Vector2 pos, int fontSize) {
+  Ref<T> t = UI::Create<T>(name, parent);
+  Place(t->gameObject()->template GetComponent<RectTransform>(), anchor, size, pos);
   t->fontSize = fontSize;
   t->alignment = TextAnchor::MiddleCenter;
   t->raycastTarget = false;
@@ -736,7 +741,7 @@ void MainScene::Build(const MainSceneOptions& options) {
   // counts up to it.
   Ref<Text> coinText = UIText("CoinText", ui, {1.0f, 1.0f}, {300, 100}, {-170, -80}, 60);
   coinText->color = Color(1, 1, 1, 0);
-  Ref<Text> coinShown = UIText("CoinDisplay", ui, {1.0f, 1.0f}, {200, 100}, {-125, -80}, 64);
+  Ref<Text> coinShown = UIText<TextWithCountUpInt>("CoinDisplay", ui, {1.0f, 1.0f}, {200, 100}, {-125, -80}, 64);
   coinShown->alignment = TextAnchor::MiddleLeft;
   coinShown->fontStyle = FontStyle::Bold;
   coinShown->gameObject()->AddComponent<CoinCounter>()->source = coinText;
@@ -767,24 +772,31 @@ void MainScene::Build(const MainSceneOptions& options) {
   resultRt->anchorMax = {1.0f, 1.0f};
   resultRt->sizeDelta = {0.0f, 0.0f};
   Ref<ResultPanel> resultPanel = resultRt->gameObject()->AddComponent<ResultPanel>();
+  Ref<Transform> resultCard = resultRt->transform();
   {
     Ref<RawImage> dim = UI::Create<RawImage>("Backdrop", resultRt->transform());
     dim->rectTransform()->StretchToParent();
     dim->color = Color(0.04f, 0.06f, 0.14f, 0.5f);
     dim->raycastTarget = false;
-    UIImage("Card", resultRt->transform(), {0.5f, 0.47f}, {820, 720}, {0, 0},
+    // The card rises into place with its headline, stars and button each time it shows.
+    Ref<RectTransform> cardRt = UI::CreateRect("ResultCard", resultRt->transform());
+    cardRt->StretchToParent();
+    cardRt->gameObject()->AddComponent<ResultCard>();
+    resultCard = cardRt->transform();
+    UIImage("Card", resultCard, {0.5f, 0.47f}, {820, 720}, {0, 0},
             Color(1.0f, 0.98f, 0.92f, 0.97f));
-    UIGlyph("Stars", resultRt->transform(), "\u2605 \u2605 \u2605", {0.5f, 0.47f}, {0, 90}, 110, kGold);
-    Ref<Text> title = UIText("ResultTitle", resultRt->transform(), {0.5f, 0.47f}, {780, 140},
-                             {0, 250}, 84);
+    UIGlyph("Stars", resultCard, "\u2605 \u2605 \u2605", {0.5f, 0.47f}, {0, 90}, 110, kGold);
+    Ref<Text> title = UIText<TextWithCaptionSpeed>("ResultTitle", resultCard, {0.5f, 0.47f},
+                                                   {780, 140}, {0, 250}, 84);
     title->fontStyle = FontStyle::Bold;
     title->color = Color(1.0f, 0.62f, 0.1f, 1.0f);
     title->gameObject()->AddComponent<ResultTitle>();
   }
   resultPanel->button_next =
-      UIButton("NextButton", resultRt->transform(), "Next", {0.5f, 0.35f}, {500, 220}, {0, 0});
+      UIButton("NextButton", resultCard, "Next", {0.5f, 0.35f}, {500, 220}, {0, 0});
   StyleButton(resultPanel->button_next, Color(0.25f, 0.78f, 0.35f, 1.0f), Color::white(), 84);
   resultRt->gameObject()->SetActive(false);
+  MainSceneWidgets::Build(canvas, startPanel, resultPanel, options.openHelpOnFirstStart);
 
   // The stage controller last: it starts the stage from all of the above.
   Ref<GameObject> stageGo = GameObject::Create("StageManager");

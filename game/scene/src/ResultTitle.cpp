@@ -4,6 +4,7 @@
 
 #include "flow/StageManager.h"
 #include "platform/ui/Text.h"
+#include "presentation/TextWithCaptionSpeedParent.h"
 
 namespace tl {
 
@@ -14,6 +15,12 @@ void ResultTitle::OnEnable() {
   std::string s = format;
   auto at = s.find("{0}");
   if (at != std::string::npos) s.replace(at, 3, std::to_string(cleared));
+  // A revealing headline shows its words one after the other; a plain text at once.
+  if (Ref<TextWithCaptionSpeedParent> reveal = GetComponent<TextWithCaptionSpeedParent>()) {
+    text->text.clear();
+    reveal->BeginChangingCaption(s, revealInterval);
+    return;
+  }
   text->text = s;
 }
 

@@ -80,7 +80,10 @@ RectTransform::Frame RectTransform::ResolveFrame() const {
   Vector2 aMax{pr.x + pr.width * anchorMax.x, pr.y + pr.height * anchorMax.y};
   Vector2 size = aMax - aMin + sizeDelta;
   Frame f;
-  f.pivotPos = aMin + Vector2::Scale(aMax - aMin, pivot) + anchoredPosition;
+  // The Transform's local position moves the element too (in the parent's units), so that
+  // position changes of the object show on screen.
+  Vector3 lp = gameObjectPtr()->transformPtr()->localPosition();
+  f.pivotPos = aMin + Vector2::Scale(aMax - aMin, pivot) + anchoredPosition + Vector2{lp.x, lp.y};
   f.rect = Rect(f.pivotPos - Vector2::Scale(size, pivot), size);
   f.origin = parent.origin;
   f.scale = parent.scale;

@@ -19,7 +19,11 @@ Vector2 UITestInput::ScreenPoint(const Ref<Selectable>& control) {
 }
 
 bool UITestInput::IsClickable(const Ref<Selectable>& control) {
-  if (!control || !control->isActiveAndEnabled() || !control->IsInteractable()) return false;
+  return control && control->IsInteractable() && IsReachable(control);
+}
+
+bool UITestInput::IsReachable(const Ref<Selectable>& control) {
+  if (!control || !control->isActiveAndEnabled()) return false;
   Ref<Graphic> top = UI::HitTest(ScreenPoint(control));
   if (!top) return false;
   // The click goes to the nearest object at or above the graphic with a click handler.

@@ -3,12 +3,14 @@
 
 #include "platform/core/MonoBehaviour.h"
 #include "platform/ui/Text.h"
+#include "presentation/TextWithCountUpInt.h"
 
 namespace tl {
 
-// The coin number as the player sees it: a text that follows `source` (the exact coin text the
-// stage controller writes) and, when the number grows, counts up to it over `countSeconds` of
-// real time with a short swell of its font; a smaller number or any other text is shown at once.
+// The coin number as the player sees it: a count-up text that follows `source` (the exact coin
+// text the stage controller writes) and, when the number grows, counts up to it over
+// `countSeconds` with a short swell of its font; a smaller number or any other text is shown at
+// once.
 class CoinCounter : public MonoBehaviour {
  public:
   Ref<Text> source;
@@ -19,13 +21,10 @@ class CoinCounter : public MonoBehaviour {
   void LateUpdate() override;
 
  private:
-  void Show(long long value);
-  Ref<Text> text_;
+  Ref<TextWithCountUpInt> text_;
   std::string seen_;
-  long long from_ = 0, to_ = 0, shown_ = 0;
   bool numeric_ = false;
   bool primed_ = false;
-  float elapsed_ = 0.0f;
   float swell_ = 1.0f;  // seconds since the last change, capped
   int baseSize_ = 0;
 };

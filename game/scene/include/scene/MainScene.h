@@ -13,6 +13,9 @@ namespace tl {
 struct MainSceneOptions {
   SceneData data;                      // parsed scene data file
   std::optional<GameMode> modeOverride;  // replaces the file's gameMode when set
+  // Opens the "How to play" pages at the very first start (the window sets it; the headless
+  // driver and the autoplay open them only when asked).
+  bool openHelpOnFirstStart = false;
 };
 
 class MainScene {

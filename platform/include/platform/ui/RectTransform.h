@@ -3,7 +3,8 @@
 // rectangle; sizeDelta is the element's size beyond the distance between its anchors;
 // anchoredPosition places the pivot relative to the anchors' reference point. Units are canvas
 // units (screen pixels divided by the canvas scale). The object's Transform localScale scales
-// the element around its pivot; rotations are not modelled.
+// the element around its pivot and its localPosition (x, y) moves it further, in the parent's
+// units; rotations are not modelled.
 #include "platform/core/Component.h"
 #include "platform/math/Rect.h"
 #include "platform/math/Vector2.h"

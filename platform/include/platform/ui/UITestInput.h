@@ -13,6 +13,9 @@ class UITestInput {
   // Whether a press at the centre would reach the control: it is the click target of the
   // topmost graphic there and is interactable.
   static bool IsClickable(const Ref<Selectable>& control);
+  // Whether a press at the centre would reach the control, interactable or not (a greyed-out
+  // button that is on top is reached but does nothing).
+  static bool IsReachable(const Ref<Selectable>& control);
   // Queues the press for the next frame and the release for the one after; returns the point.
   // Whatever is topmost there at that time takes the press.
   static Vector2 ClickButton(const Ref<Button>& button);

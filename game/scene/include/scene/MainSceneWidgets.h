@@ -1,0 +1,15 @@
+#pragma once
+// The widgets of the stage's UI beside the panels: the "?" button with the "How to play" pages,
+// the run-progress bar, the colour companions of the buttons and the Buy button's state.
+#include "flow/ResultPanel.h"
+#include "flow/StartPanel.h"
+#include "platform/ui/Canvas.h"
+
+namespace tl {
+
+struct MainSceneWidgets {
+  static void Build(const Ref<Canvas>& canvas, const Ref<StartPanel>& startPanel,
+                    const Ref<ResultPanel>& resultPanel, bool openHelpOnFirstStart);
+};
+
+}  // namespace tl

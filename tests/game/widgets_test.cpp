@@ -1,0 +1,147 @@
+// The stage's widgets as a player meets them: the "How to play" pages, the greyed Buy button, the
+// run-progress bar and the result card. None of them may change what the logic does.
+#include <gtest/gtest.h>
+
+#include "MainSceneFixture.h"
+#include "actors/PlayerGroup.h"
+#include "platform/core/GameObject.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/ui/Text.h"
+#include "presentation/GaugeX.h"
+#include "presentation/MoveTo.h"
+#include "scene/HowToPlayPanel.h"
+#include "scene/RunProgress.h"
+
+namespace tl::test {
+namespace {
+
+class WidgetsTest : public MainSceneFixture {
+ protected:
+  Ref<HowToPlayPanel> Help() {
+    return GameObject::Find("HowToPlay")->GetComponent<HowToPlayPanel>();
+  }
+  // Presses a button and waits for a page slide to end.
+  void Press(const Ref<Button>& b) {
+    ASSERT_TRUE(Click(b)) << b->name() << " is not clickable";
+    backend.StepSeconds(0.5);
+  }
+};
+
+TEST_F(WidgetsTest, HowToPlayOpensFromTheQuestionMarkAndPagesThroughWithCaptions) {
+  Boot();
+  Ref<HowToPlayPanel> help = Help();
+  EXPECT_FALSE(help->IsOpen()) << "the headless game does not open it by itself";
+  EXPECT_EQ(help->Page(), -1);
+  Press(help->button_help);
+  ASSERT_TRUE(help->IsOpen());
+  EXPECT_EQ(help->Page(), 0);
+  ASSERT_EQ(help->captions.size(), 4u);
+  EXPECT_FALSE(help->pager->prevButton->gameObject()->activeSelf());
+  // The first caption has been revealing in real time.
+  backend.StepSeconds(4.0);
+  EXPECT_EQ(help->captions[0]->text, help->captionTexts[0]);
+
+  Press(help->pager->nextButton);
+  EXPECT_EQ(help->Page(), 1);
+  EXPECT_EQ(help->dots[1]->color, help->dotOn);
+  EXPECT_EQ(help->dots[0]->color, help->dotOff);
+  EXPECT_LT(help->captions[1]->text.size(), help->captionTexts[1].size()) << "still revealing";
+  EXPECT_TRUE(help->captions[1]->IsChangingCaption());
+  Press(help->pager->nextButton);
+  Press(help->pager->nextButton);
+  EXPECT_EQ(help->Page(), 3);
+  EXPECT_FALSE(help->pager->nextButton->gameObject()->activeSelf()) << "the last page";
+  Press(help->pager->prevButton);
+  EXPECT_EQ(help->Page(), 2);
+
+  // While open it covers the game: the start button is not reachable.
+  EXPECT_FALSE(UITestInput::IsClickable(Stage()->startPanel->button_start));
+  Press(help->button_close);
+  EXPECT_FALSE(help->IsOpen());
+  EXPECT_EQ(PlayerPrefs::GetInt(HowToPlayPanel::kShownKey, 0), 1);
+  EXPECT_TRUE(UITestInput::IsClickable(Stage()->startPanel->button_start));
+}
+
+TEST_F(WidgetsTest, TheWindowsFirstStartOpensThePagesOnceAndDragsTurnThem) {
+  openHelpOnFirstStart = true;
+  Boot();
+  Ref<HowToPlayPanel> help = Help();
+  backend.Step();
+  ASSERT_TRUE(help->IsOpen());
+  EXPECT_EQ(help->Page(), 0);
+  // A drag to the left across the pages turns to the next one.
+  Rect view = help->pager->viewRect();
+  Vector2 from = view.center();
+  InputInjector::SetPointer(from, true);
+  backend.Step();
+  for (int i = 1; i <= 8; ++i) {
+    InputInjector::SetPointer(from - Vector2(view.width * 0.08f * static_cast<float>(i), 0), true);
+    backend.Step();
+  }
+  InputInjector::SetPointer(from - Vector2(view.width * 0.64f, 0), false);
+  backend.StepSeconds(0.5);
+  EXPECT_EQ(help->Page(), 1);
+  ASSERT_TRUE(Click(help->button_close));
+
+  // The next start of the game does not open it again.
+  PomeloStorageManager::Reset();
+  SceneManager::LoadScene(MainScene::kName);
+  backend.StepFrames(2);
+  EXPECT_FALSE(Help()->IsOpen());
+}
+
+TEST_F(WidgetsTest, BuyGreysOutWithItsLabelsWhenItCannotBePaidAndComesBack) {
+  Boot();  // 20 coins; the first fighter costs 15, the next 18
+  Ref<Button> buy = Stage()->startPanel->button_buy;
+  Ref<Text> price = Stage()->startPanel->text_coin;
+  Color priceColour = price->color;
+  EXPECT_TRUE(buy->interactable);
+  ASSERT_TRUE(Buy());
+  backend.StepSeconds(0.5);
+  EXPECT_LT(Stage()->coinNum, Stage()->GetPlayerCost());
+  EXPECT_FALSE(buy->interactable);
+  EXPECT_EQ(price->color, priceColour * buy->colors.disabledColor);
+  int purchases = Stage()->purchaseNum;
+  UITestInput::ClickButton(buy);  // pressed all the same
+  backend.StepFrames(2);
+  EXPECT_EQ(Stage()->purchaseNum, purchases) << "a greyed Buy button buys nothing";
+  Stage()->coinNum += 100;
+  backend.StepSeconds(0.5);
+  EXPECT_TRUE(buy->interactable);
+  EXPECT_EQ(price->color, priceColour);
+}
+
+TEST_F(WidgetsTest, ProgressBarShowsDuringTheRunAndFillsTowardsTheChests) {
+  SaveGrid({{2, 3}});
+  Boot();
+  Ref<RunProgress> progress = GameObject::Find("RunProgressGauge")->GetComponent<RunProgress>();
+  Ref<GameObject> bar = progress->bar;
+  EXPECT_FALSE(bar->activeSelf()) << "hidden while merging";
+  ASSERT_TRUE(Click(Stage()->startPanel->button_start));
+  backend.StepSeconds(0.5);
+  EXPECT_TRUE(bar->activeSelf());
+  float early = progress->Fraction();
+  backend.StepSeconds(1.0);
+  float later = progress->Fraction();
+  EXPECT_GT(later, early);
+  EXPECT_LE(later, 1.0f);
+  Ref<GaugeX> gauge = progress->gauge;
+  EXPECT_FLOAT_EQ(gauge->gauge->sizeDelta.x, later * gauge->GaugeSize());
+}
+
+TEST_F(WidgetsTest, ResultCardRisesIntoPlace) {
+  Boot();
+  Ref<Transform> card = Stage()->resultPanel->transform()->Find("ResultCard");
+  ASSERT_TRUE(card);
+  Vector3 home = card->GetComponent<MoveTo>()->InitializePosition();
+  Stage()->resultPanel->Show();
+  backend.Step();
+  EXPECT_LT(card->position().y, home.y);
+  EXPECT_LT(card->localScale().x, 1.0f);
+  backend.StepSeconds(1.0);
+  EXPECT_EQ(card->position(), home);
+  EXPECT_EQ(card->localScale(), Vector3::one());
+}
+
+}  // namespace
+}  // namespace tl::test

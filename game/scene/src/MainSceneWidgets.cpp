@@ -123,7 +123,7 @@ void BuildHowToPlay(const Ref<Transform>& ui, bool openOnFirstStart) {
   Ref<HowToPlayPanel> help = owner->AddComponent<HowToPlayPanel>();
   help->openOnFirstStart = openOnFirstStart;
 
-  help->button_help = PlainButton("HelpButton", ui, "?", {0.0f, 1.0f}, {110, 110}, {95, -80},
+  help->button_help = PlainButton("HelpButton", ui, "?", {0.0f, 1.0f}, {110, 110}, {230, -80},
                                   Color(0.05f, 0.1f, 0.2f, 0.45f), Color::white(), 72);
 
   Ref<RectTransform> root = UI::CreateRect("HowToPlayPanel", owner->transform());

@@ -369,7 +369,7 @@ void QuadBatch::Flush() {
 // Textures
 
 GLuint TextureCache::Get(const void* owner, std::uint64_t version, int width, int height,
-                         const std::uint8_t* rgba, bool smooth) {
+                         const std::uint8_t* rgba, bool smooth, bool repeat) {
   Entry& e = textures_[owner];
   e.lastUsed = frame_;
   if (e.id && e.version == version && e.width == width && e.height == height) return e.id;
@@ -380,8 +380,9 @@ GLuint TextureCache::Get(const void* owner, std::uint64_t version, int width, in
   const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   e.version = version, e.width = width, e.height = height;
   return e.id;
 }

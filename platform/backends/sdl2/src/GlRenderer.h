@@ -137,9 +137,10 @@ class QuadBatch {
 class TextureCache {
  public:
   // The GL texture for `owner`'s RGBA pixels (`width` × `height`, rows from the top), uploaded
-  // again when `version` differs from the one uploaded last. `smooth` picks linear filtering.
+  // again when `version` differs from the one uploaded last. `smooth` picks linear filtering,
+  // `repeat` a texture that repeats beyond 0 ... 1 (else its edges are stretched).
   GLuint Get(const void* owner, std::uint64_t version, int width, int height,
-             const std::uint8_t* rgba, bool smooth = true);
+             const std::uint8_t* rgba, bool smooth = true, bool repeat = false);
   // Forgets a texture whose owner is gone.
   void Drop(const void* owner);
   // Drops textures not asked for in the last `maxAge` frames.

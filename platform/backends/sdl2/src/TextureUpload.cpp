@@ -10,7 +10,9 @@ GLuint TextureUploads::Get(const Texture& texture) {
   const auto* t = dynamic_cast<const Texture2D*>(&texture);
   if (!t || t->width() <= 0 || t->height() <= 0) return 0;
   // The id keeps a new texture at a freed one's address from passing for it.
-  const std::uint64_t key = (t->id() << 24) ^ t->version();
+  // The wrap mode is part of it: a change of mode uploads the texture's parameters again.
+  const bool repeat = t->wrapMode == TextureWrapMode::Repeat;
+  const std::uint64_t key = ((t->id() << 24) ^ t->version()) ^ (repeat ? (1ull << 63) : 0);
   Converted& c = converted_[t];
   c.lastUsed = frame_;
   if (c.key != key || c.rgba.empty()) {
@@ -34,7 +36,7 @@ GLuint TextureUploads::Get(const Texture& texture) {
     c.key = key;
   }
   return gl_.textures().Get(t, key, t->width(), t->height(), c.rgba.data(),
-                            t->filterMode != FilterMode::Point);
+                            t->filterMode != FilterMode::Point, repeat);
 }
 
 void TextureUploads::EndFrame() {

@@ -61,6 +61,7 @@ void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) 
     quads.SetClip(clipped ? clipBox : nullptr);
     SDL_FRect rc = toOut(item.screenRect);
     if (auto* text = detail::ComponentCast<Text>(g)) {
+      const bool colored = text->supportRichText && text->text.find("<color") != std::string::npos;
       const std::string& s = text->supportRichText ? (stripped_ = StripTags(text->text)) : text->text;
       if (s.empty()) continue;
       // Lines split at '\n'; a final '\n' ends the last line and starts none.
@@ -71,6 +72,23 @@ void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) 
         if (end == std::string::npos) end = s.size();
         lines.emplace_back(s, at, end - at);
         at = end + 1;
+      }
+      // Colour markup: the runs of each line, each in its colour (the text's alpha over it).
+      lineRuns_.clear();
+      if (colored) {
+        lineRuns_.emplace_back();
+        for (RichTextRun& run : RichText::Parse(text->text, color)) {
+          run.text = StripTags(run.text);  // other markup inside a run
+          if (run.color != color) run.color.a *= color.a;
+          for (std::size_t at = 0;;) {
+            std::size_t end = run.text.find('\n', at);
+            std::string piece = run.text.substr(at, end == std::string::npos ? end : end - at);
+            if (!piece.empty()) lineRuns_.back().push_back(RichTextRun{piece, run.color});
+            if (end == std::string::npos) break;
+            lineRuns_.emplace_back();
+            at = end + 1;
+          }
+        }
       }
       // Only texts need the canvas scale (the lookup walks up the hierarchy).
       Ref<Canvas> canvas = g->canvas();
@@ -99,6 +117,20 @@ void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) 
       float top = rc.y + (rc.h - total) * (1.0f - ay);
       SDL_Color c = ToSdl(color);
       for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (colored && i < lineRuns_.size()) {
+          // Run after run along the line; a transparent run is not drawn but keeps its width.
+          float inner = static_cast<float>(fonts.Measure(lines[i], px, bold));
+          float x = rc.x + (rc.w - inner) * ax - outline;
+          for (const RichTextRun& run : lineRuns_[i]) {
+            SDL_Color rcol = ToSdl(run.color);
+            if (rcol.a > 0) {
+              if (const FontCache::Line* piece = fonts.Get(run.text, px, bold, outline, rcol))
+                FontCache::Draw(quads, *piece, x, top + skip * i - outline, rcol.a);
+            }
+            x += static_cast<float>(fonts.Measure(run.text, px, bold));
+          }
+          continue;
+        }
         const FontCache::Line* line = fonts.Get(lines[i], px, bold, outline, c);
         if (!line) continue;
         float inner = static_cast<float>(line->width - 2 * outline);

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/RichText.h"
 // Draws the UI model over the world through the quad batch: images and panels as rounded
 // rectangles with a darker lip (filled images cut to their fill), images with a sprite and raw
 // images with a texture as textured quads (a "Sprites/TexLerp" material cross-fades its
@@ -31,6 +32,8 @@ class UIRenderer {
   // Scratch for the text being drawn, kept between frames to save allocations.
   std::string stripped_;
   std::vector<std::string> lines_;
+  // Coloured runs of each line of a text with colour markup (empty for plain texts).
+  std::vector<std::vector<RichTextRun>> lineRuns_;
 };
 
 }  // namespace tl::sdl2

@@ -1,0 +1,148 @@
+// What the window draws of the UI widgets: colour markup run by run (a transparent run keeps the
+// line's width), filled images and raw images whose texture repeats.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/sdl2/Sdl2Backend.h"
+#include "platform/texture/Texture2D.h"
+#include "platform/ui/UI.h"
+
+namespace tl {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb PixelAt(const ScreenPixels& p, int x, int yUp) {
+  std::uint32_t v = p.At(x, p.height - 1 - yUp);
+  return {static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 255),
+          static_cast<int>((v >> 8) & 255)};
+}
+bool Near(Rgb a, Rgb b, int tolerance = 60) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) <= tolerance;
+}
+
+class Sdl2WidgetsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  void SetUp() override {
+    Engine::Reset();
+    Sdl2Options o;
+    o.hidden = true;
+    o.fitToDisplay = false;
+    backend = std::make_unique<Sdl2Backend>(o);
+    backend->Open();
+    Ref<GameObject> cam = GameObject::Create("Main Camera");
+    cam->set_tag("MainCamera");
+    cam->AddComponent<Camera>()->backgroundColor = Color(0, 0, 0, 1);
+    canvas = UI::CreateCanvas("Canvas", Vector2(540, 960));  // one canvas unit per pixel
+  }
+  void TearDown() override {
+    backend.reset();
+    Engine::Reset();
+  }
+  ScreenPixels Frame() {
+    backend->StepFixed(1.0 / 60.0);
+    std::optional<ScreenPixels> p = ScreenCapture::CapturePixels();
+    EXPECT_TRUE(p.has_value());
+    return p ? *p : ScreenPixels{};
+  }
+  // Columns (screen x) of a band of rows holding pixels near `c`: first and last, -1 when none.
+  struct Span {
+    int first, last;
+  };
+  static Span Extent(const ScreenPixels& p, int y0, int y1, Rgb c) {
+    int first = -1, last = -1;
+    for (int x = 0; x < p.width; ++x)
+      for (int y = y0; y < y1; ++y)
+        if (Near(PixelAt(p, x, y), c)) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return Span{first, last};
+  }
+  Ref<Text> Line(const std::string& s) {
+    Ref<Text> t = UI::Create<Text>("Line", canvas->transform());
+    t->text = s;
+    t->fontSize = 48;
+    t->alignment = TextAnchor::MiddleCenter;
+    t->color = Color::white();
+    t->rectTransform()->sizeDelta = {520, 100};
+    return t;
+  }
+
+  LogCapture logs;
+  std::unique_ptr<Sdl2Backend> backend;
+  Ref<Canvas> canvas;
+};
+
+TEST_F(Sdl2WidgetsTest, ColourRunsAreDrawnInTheirColoursAndATransparentRestKeepsTheWidth) {
+  Ref<Text> t = Line("HHHH<color=#ff0000ff>HHHH</color>");
+  ScreenPixels p = Frame();
+  auto white = Extent(p, 455, 505, {255, 255, 255});
+  auto red = Extent(p, 455, 505, {255, 0, 0});
+  ASSERT_GE(white.first, 0);
+  ASSERT_GE(red.first, 0);
+  EXPECT_LT(white.last, red.first) << "white first, then red";
+  EXPECT_NEAR(white.first + red.last, 540, 12) << "the whole line centred";
+
+  // The same line revealed up to its middle: the first half stands where it stood.
+  t->text = "HHHH<color=#ffffff00>HHHH</color>";
+  ScreenPixels q = Frame();
+  auto shown = Extent(q, 455, 505, {255, 255, 255});
+  EXPECT_NEAR(shown.first, white.first, 1);
+  EXPECT_NEAR(shown.last, white.last, 1);
+  EXPECT_EQ(Extent(q, 455, 505, {255, 0, 0}).first, -1);
+}
+
+TEST_F(Sdl2WidgetsTest, FilledImagesShowTheirFillAndRawImagesRepeatTheirTexture) {
+  Ref<Image> bar = UI::Create<Image>("Bar", canvas->transform());
+  bar->rectTransform()->sizeDelta = {400, 40};
+  bar->rectTransform()->anchoredPosition = {0, 200};
+  bar->color = Color(0, 1, 0, 1);
+  bar->type = Image::Type::Filled;
+  bar->fillMethod = Image::FillMethod::Horizontal;
+  bar->fillAmount = 0.25f;
+
+  auto tex = Texture2D::Create(2, 1);
+  tex->SetPixel(0, 0, Color::red());
+  tex->SetPixel(1, 0, Color::blue());
+  tex->Apply();
+  tex->filterMode = FilterMode::Point;
+  tex->wrapMode = TextureWrapMode::Repeat;
+  Ref<RawImage> raw = UI::Create<RawImage>("Strip", canvas->transform());
+  raw->rectTransform()->sizeDelta = {400, 40};
+  raw->rectTransform()->anchoredPosition = {0, -200};
+  raw->texture = tex;
+  raw->uvRect = Rect(0, 0, 2, 1);  // the texture twice across
+  ScreenPixels p = Frame();
+
+  // Bar: x 70 … 470, y 660 … 700; filled a quarter from the left.
+  EXPECT_TRUE(Near(PixelAt(p, 120, 680), {0, 255, 0}));
+  EXPECT_TRUE(Near(PixelAt(p, 300, 680), {0, 0, 0}));
+  // Strip: x 70 … 470, y 260 … 300: red, blue, red, blue.
+  const int xs[] = {95, 195, 295, 395};
+  const Rgb want[] = {{255, 0, 0}, {0, 0, 255}, {255, 0, 0}, {0, 0, 255}};
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(Near(PixelAt(p, xs[i], 280), want[i])) << i;
+
+  // Scrolled by half a texel: the stripes move along.
+  raw->uvRect = Rect(0.5f, 0, 2, 1);
+  ScreenPixels q = Frame();
+  EXPECT_TRUE(Near(PixelAt(q, 95, 280), {0, 0, 255}));
+}
+
+}  // namespace
+}  // namespace tl

@@ -74,14 +74,10 @@ struct Page {
 };
 
 const Page kPages[] = {
-    {"Buy", "Press Buy to place a new fighter in a free cell of the grid. Each one costs a "
-            "little more than the last."},
-    {"Merge", "Drag a fighter onto another of the same tier: the two become one fighter of the "
-              "next tier, stronger than both."},
-    {"Start", "Press Start: every column of the grid runs down its lane. Reach a chest at the "
-              "end of a lane to clear the stage."},
-    {"Warriors and gunners", "Warriors fight hand to hand and take blows. Gunners shoot from "
-                             "afar, but fall when an enemy reaches them."},
+    {"Buy", "Press Buy to place a new\nfighter in a free cell of the\ngrid. Each one costs a little\nmore than the last."},
+    {"Merge", "Drag a fighter onto another\nof the same tier: the two\nbecome one fighter of the\nnext tier, stronger than both."},
+    {"Start", "Press Start: every column of\nthe grid runs down its lane.\nReach a chest at the end of\na lane to clear the stage."},
+    {"Warriors and gunners", "Warriors fight hand to hand\nand take blows. Gunners\nshoot from afar, but fall\nwhen an enemy reaches them."},
 };
 
 void Picture(int page, const Ref<Transform>& at) {

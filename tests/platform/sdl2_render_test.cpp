@@ -539,52 +539,5 @@ TEST_F(Sdl2RenderTest, ResizingTheWindowResizesTheScreen) {
   EXPECT_EQ(Frame().width, 360);
 }
 
-TEST(Sdl2AudioTest, PlaysAClipFileOnTheDummyDevice) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  test::TempDataDir dir;
-  // One second of a 440 Hz tone, 16-bit mono WAV.
-  const int rate = 22050, n = rate;
-  std::string wav;
-  auto u32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 255);
-  };
-  auto u16 = [&](std::uint16_t v) {
-    wav += static_cast<char>(v & 255);
-    wav += static_cast<char>(v >> 8);
-  };
-  wav += "RIFF";
-  u32(36 + n * 2);
-  wav += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  wav += "data";
-  u32(n * 2);
-  for (int i = 0; i < n; ++i)
-    u16(static_cast<std::uint16_t>(
-        static_cast<std::int16_t>(8000 * std::sin(i * 2 * 3.14159 * 440 / rate))));
-  dir.Write("tone.wav", wav);
-  LogCapture logs;
-  Sdl2Audio audio;
-  ASSERT_TRUE(audio.Open());
-  int ch = audio.Play(dir.File("tone.wav"), 0.5f);
-  ASSERT_GE(ch, 0);
-  EXPECT_TRUE(audio.IsPlaying(ch));
-  audio.Pause(ch);
-  EXPECT_FALSE(audio.IsPlaying(ch));
-  audio.Resume(ch);
-  EXPECT_TRUE(audio.IsPlaying(ch));
-  audio.Stop(ch);
-  EXPECT_FALSE(audio.IsPlaying(ch));
-  EXPECT_EQ(audio.loadedClipCount(), 1);
-  // A missing clip is a warning and no channel.
-  EXPECT_EQ(audio.Play(dir.File("missing.wav")), -1);
-  EXPECT_EQ(logs.Count(LogLevel::Warning), 1u);
-}
-
 }  // namespace
 }  // namespace tl

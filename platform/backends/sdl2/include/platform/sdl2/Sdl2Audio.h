@@ -1,6 +1,9 @@
 #pragma once
-// Sound output of the window backend: clips (WAV or OGG files) played on mixer channels.
-// Without an audio device (or with SDL_AUDIODRIVER=dummy) it still opens and keeps time.
+// Sound output of the window backend on OpenAL Soft: every AudioSource of the engine is mirrored
+// onto an OpenAL source after each frame (clip, gain from its volume, mute and mixer group, pitch,
+// looping, position, play, pause and stop), and clips are decoded with libsndfile (WAV, Ogg
+// Vorbis, FLAC). Without a sound device it writes one line to the log and the game runs silent
+// on the engine's own audio clock.
 #include <memory>
 #include <string>
 
@@ -13,25 +16,23 @@ class Sdl2Audio {
   Sdl2Audio(const Sdl2Audio&) = delete;
   Sdl2Audio& operator=(const Sdl2Audio&) = delete;
 
-  // Opens the audio device; false (with a warning in the log) when there is none.
+  // Opens the default device (or the one OpenAL Soft's configuration names) and starts mirroring;
+  // false, with one warning in the log, when there is none.
   bool Open();
   void Close();
   bool isOpen() const;
+  // The device's name ("" when closed).
+  std::string deviceName() const;
+  // OpenAL sources and clip buffers held at the moment.
+  int sourceCount() const;
+  int bufferCount() const;
 
-  // Plays a clip file (loaded once and kept); returns the channel, or -1 when the clip cannot be
-  // loaded or no channel is free. Volume is 0 ... 1.
-  int Play(const std::string& clipPath, float volume = 1.0f, bool loop = false);
-  void Stop(int channel);
-  void StopAll();
-  void Pause(int channel);
-  void Resume(int channel);
-  bool IsPlaying(int channel) const;
-  void SetVolume(int channel, float volume);
-  int loadedClipCount() const;
+  // The libsndfile decoder (also used by the engine's clip loads while the device is open).
+  static struct AudioData Decode(const std::string& path);
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace tl

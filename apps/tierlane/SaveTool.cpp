@@ -546,6 +546,8 @@ int CheckDir(const Args& a, std::ostream& out) {
         checkOne(n, " (the last good copy)");
       } else if (suffix.rfind(".damaged-", 0) == 0) {
         out << "  " << n << ": a damaged copy kept aside\n";
+      } else if (suffix == ".journal") {
+        out << "  " << n << ": the game's journal of recent saves (read with the file)\n";
       } else if (FileIO::IsTemporaryName(n)) {
         out << "  " << n << ": left by an interrupted write (the game removes it at start)\n";
       } else {
@@ -568,6 +570,8 @@ int SaveTool::Main(int argc, char** argv) {
     if (level != LogLevel::Info) std::cerr << LogLevelName(level) << ": " << text << "\n";
   });
   int code = 0;
+  // One save per run: the file itself is written, no journal is started beside it.
+  Store::UseJournal(false);
   try {
     Args a = ParseArgs(argc, argv);
     if (a.command == "show") code = Show(a, std::cout);

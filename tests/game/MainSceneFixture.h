@@ -124,7 +124,11 @@ class MainSceneFixture : public EngineFixture {
       s += (s.empty() ? "" : " ") + std::to_string(i.posIndex) + ":" + std::to_string(i.tier);
     return s;
   }
-  std::string MainFile() { return dir.Read("Main_Data.pomelo"); }
+  // The file as a reader finds it once the game has brought it up to date from its journal.
+  std::string MainFile() {
+    PomeloStorageManager::Checkpoint();
+    return dir.Read("Main_Data.pomelo");
+  }
 
   TempDataDir dir;
 };

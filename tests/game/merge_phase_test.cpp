@@ -57,9 +57,15 @@ TEST_F(MergeTest, NewPlayerGetsSeededFightersInRandomCells) {
 }
 
 TEST_F(MergeTest, RestoreKeepsOrderAndADamagedGridLoadsTheLastGoodCopy) {
-  SaveGrid({{12, 1}, {3, 0}, {7, 2}});
-  // Saved over the good grid, which becomes the last good copy.
-  SaveGrid({{12, 1}, {3, 0}, {99, 0}, {7, 2}, {3, 1}, {5, 42}, {-1, 0}});
+  // A good grid, then a damaged one written over it; the good one becomes the last good copy.
+  auto save = [](std::vector<PlayerInfo> infos) {
+    PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "PLAYER_INFO",
+                               PlayerInfoWrapper{infos});
+    PomeloStorageManager::Checkpoint();
+  };
+  save({{12, 1}, {3, 0}, {7, 2}});
+  save({{12, 1}, {3, 0}, {99, 0}, {7, 2}, {3, 1}, {5, 42}, {-1, 0}});
+  PomeloStorageManager::Reset();
   Boot();
   EXPECT_EQ(Grid(), "12:1 3:0 7:2");
   EXPECT_EQ(SavedGrid(), "12:1 3:0 7:2");

@@ -31,7 +31,8 @@ class SaveFailureTest : public RunFixture {
   static void FailWrites(int err) {
     FileIO::SetFaultInjector([err](FileIO::WriteStage s, const std::string& path) {
       bool save = path.find(".pomelo") != std::string::npos;
-      return save && s == FileIO::WriteStage::Create ? err : 0;
+      bool write = s == FileIO::WriteStage::Create || s == FileIO::WriteStage::JournalWrite;
+      return save && write ? err : 0;
     });
   }
   int Alerts() {
@@ -62,8 +63,8 @@ TEST_F(SaveFailureTest, AFailingDiskNeverStopsTheGameAndAPurchaseStaysWhole) {
   };
   const Case cases[] = {
       {ENOSPC, "Progress cannot be saved: the disk is full"},
-      {EROFS, "Progress cannot be saved: cannot create a file beside"},
-      {EIO, "Progress cannot be saved: cannot create a file beside"},
+      {EROFS, "Progress cannot be saved: cannot write '"},
+      {EIO, "Progress cannot be saved: cannot write '"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
@@ -132,6 +133,7 @@ TEST_F(SaveFailureTest, UnreadableProgressIsLeftInPlaceAndNotOverwritten) {
   PSM::Save(kMain, "STAGE_NUM", 4);
   PSM::Reset();
   const std::string before = MainFile();
+  const auto files = dir.Files();
   struct Case {
     FileIO::WriteStage stage;
     int err;
@@ -151,7 +153,7 @@ TEST_F(SaveFailureTest, UnreadableProgressIsLeftInPlaceAndNotOverwritten) {
     EXPECT_FALSE(PSM::SaveFailureNotice().empty());
     ASSERT_TRUE(Buy());
     EXPECT_EQ(MainFile(), before);
-    EXPECT_EQ(dir.Files(), std::vector<std::string>{"Main_Data.pomelo"});
+    EXPECT_EQ(dir.Files(), files);
   }
   FileIO::SetFaultInjector({});
   EXPECT_EQ(Saved("STAGE_NUM", 0), 4);
@@ -219,9 +221,11 @@ TEST_F(SaveFailureTest, ADamagedValueDamagesTheFileAndTheLastGoodCopyIsLoaded) {
 
 TEST_F(SaveFailureTest, APurchaseIsOneWrite) {
   Boot();
+  // Durable writes counted by their flushes.
   int writes = 0;
   FileIO::SetFaultInjector([&](FileIO::WriteStage s, const std::string& path) {
-    writes += s == FileIO::WriteStage::Create && path.ends_with("Main_Data.pomelo");
+    bool flush = s == FileIO::WriteStage::Sync || s == FileIO::WriteStage::JournalSync;
+    writes += flush && path.find("Main_Data.pomelo") != std::string::npos;
     return 0;
   });
   Stage()->AddCoin(100);

@@ -127,7 +127,15 @@ void StageManager::Start() {
     CreateEnemies();
     CreateMats();
   });
+  // A scene load is a quiet moment: the file catches up with the journal.
+  PomeloStorageManager::Checkpoint();
 }
+
+void StageManager::OnApplicationPause(bool paused) {
+  if (paused) PomeloStorageManager::Checkpoint();
+}
+
+void StageManager::OnApplicationQuit() { PomeloStorageManager::Checkpoint(); }
 
 void StageManager::InitData() {
   // Progress whose values are out of range counts as damaged as a whole.

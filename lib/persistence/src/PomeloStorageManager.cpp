@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <system_error>
 
 #include "platform/core/Alert.h"
 #include "platform/core/Debug.h"
 #include "platform/storage/DataPath.h"
 #include "platform/storage/FileIO.h"
+#include "platform/storage/Journal.h"
 #include "platform/storage/PlayerPrefs.h"
 
 namespace tl {
@@ -27,6 +31,16 @@ struct FileState {
   int unreadableCode = 0;
   // The entries in memory hold changes that are not on disk.
   bool dirty = false;
+
+  // The journal beside the file. Writes go into it; the file itself is brought up to date by a
+  // checkpoint. `stamp` is the file's as last written or read (none: no file), `seq` the
+  // highest record sequence in use, `newest` the newest version's text when the file is behind.
+  std::unique_ptr<Journal> journal;
+  std::optional<Journal::Record> journalNewest;  // as found on disk, for appending after it
+  std::optional<Journal::Stamp> stamp;
+  std::uint64_t seq = 0;
+  bool checkpointDue = false;
+  std::string newest;
 };
 
 std::map<std::string, PomeloStorageManager::Validator>& Validators() {
@@ -192,9 +206,16 @@ std::vector<PomeloStorageManager::DataSet>& PomeloStorageManager::GetDataSetList
                             cause, "", true);
   };
 
+  const std::string journalPath = JournalPath(filename);
   std::string why;
   switch (FileIO::KindOf(path, &why)) {
     case FileIO::Kind::Missing:
+      // Deleting the file resets it: a journal left beside it is not brought back.
+      try {
+        FileIO::Remove(journalPath);
+      } catch (const std::exception& e) {
+        Debug::LogWarning(std::string("A journal of a deleted save file stays: ") + e.what());
+      }
       return list;
     case FileIO::Kind::Other:
       unreadable(why, EINVAL, nullptr);
@@ -203,11 +224,41 @@ std::vector<PomeloStorageManager::DataSet>& PomeloStorageManager::GetDataSetList
       break;
   }
 
+  // The records of the journal that were written on top of this very file are newer than it.
+  state.stamp = Journal::StampOf(path);
+  std::vector<Journal::Record> records;
+  try {
+    records = Journal::ReadRecords(journalPath);
+  } catch (const std::exception& e) {
+    Debug::LogWarning(std::string("The journal of '") + path + "' is ignored: " + e.what());
+  }
+  if (!records.empty()) {
+    state.journalNewest = records.front();
+    state.seq = records.front().seq;
+  }
+  auto fromJournal = [&]() -> bool {
+    for (const auto& r : records) {
+      if (!state.stamp || !(r.base == *state.stamp)) continue;
+      try {
+        list = ParseChecked(filename, r.content);
+      } catch (const std::exception& e) {
+        Debug::LogWarning("Journal record " + std::to_string(r.seq) + " of '" + path +
+                          "' ignored: " + e.what());
+        continue;
+      }
+      state.checkpointDue = true;
+      state.newest = r.content;
+      return true;
+    }
+    return false;
+  };
+
   std::exception_ptr cause;
   std::string reason;
   try {
     list = ReadChecked(filename, path);
     state.diskGood = true;
+    fromJournal();
     return list;
   } catch (const std::exception& e) {
     int code = 0;
@@ -218,6 +269,7 @@ std::vector<PomeloStorageManager::DataSet>& PomeloStorageManager::GetDataSetList
     cause = std::current_exception();
     reason = e.what();
   }
+  const bool journalNewer = fromJournal();
 
   std::string movedTo;
   try {
@@ -229,6 +281,8 @@ std::vector<PomeloStorageManager::DataSet>& PomeloStorageManager::GetDataSetList
     Debug::LogError("Save file '" + path + "' is damaged (" + reason +
                     ") and could not be moved aside (" + e.what() + ")");
   }
+  state.stamp = Journal::StampOf(path);
+  if (journalNewer) return list;  // a whole newer version; the checkpoint writes it out
 
   const std::string lastGood = LastGoodPath(filename);
   if (!settings && FileIO::Exists(lastGood)) {
@@ -259,7 +313,14 @@ std::vector<PomeloStorageManager::DataSet>& PomeloStorageManager::GetDataSetList
 
 std::vector<PomeloStorageManager::DataSet> PomeloStorageManager::ReadChecked(
     PomeloStorageFilename filename, const std::string& path) {
-  auto list = LoadList(path);
+  return ParseChecked(filename, LoadJson(path));
+}
+
+std::vector<PomeloStorageManager::DataSet> PomeloStorageManager::ParseChecked(
+    PomeloStorageFilename filename, const std::string& text) {
+  if (!FileIO::IsValidUtf8(text)) throw JsonError("the content is not valid UTF-8 text");
+  auto wrapper = Deserialize<Serialization<DataSet>>(text);
+  auto list = std::move(SerializationToList(wrapper));
   auto it = Validators().find(ToString(filename));
   if (it != Validators().end() && it->second) {
     try {
@@ -348,7 +409,7 @@ void PomeloStorageManager::SaveList(PomeloStorageFilename filename, std::vector<
           "not saving over '" + path + "', which could not be read (" + state.unreadable + ")");
     std::string text = JsonUtility::ToJson(Serialization<DataSet>(list));
     KeepDamaged(state, path);
-    FileIO::Replace(path, text, state.diskGood ? LastGoodPath(filename) : std::string());
+    WriteDurably(filename, &state, path, text);
   } catch (...) {
     Status().lastError = std::current_exception();
     throw;
@@ -363,6 +424,102 @@ void PomeloStorageManager::SaveList(PomeloStorageFilename filename, std::vector<
     Debug::Log("Progress is saved again");
     status.notice.clear();
   }
+}
+
+void PomeloStorageManager::WriteDurably(PomeloStorageFilename filename, void* stateP,
+                                        const std::string& path, const std::string& text) {
+  auto& state = *static_cast<FileState*>(stateP);
+  // A process that ends normally leaves its files up to date; a killed one leaves the journal.
+  static const bool atExit = [] {
+    std::atexit([] { Checkpoint(); });
+    return true;
+  }();
+  (void)atExit;
+  const auto current = Journal::StampOf(path);
+  if (!state.stamp || !current || !(*current == *state.stamp)) {
+    // No file yet, or it was deleted or replaced by someone else: write the file itself, then
+    // start a journal on top of it.
+    FileIO::Replace(path, text, state.diskGood && current ? LastGoodPath(filename) : "");
+    state.diskGood = true;
+    state.checkpointDue = false;
+    state.newest.clear();
+    state.stamp = Journal::StampOf(path);
+    if (!state.stamp || !JournalEnabled()) return;
+    try {
+      if (!state.journal) state.journal = std::make_unique<Journal>(JournalPath(filename));
+      state.journal->Lay(++state.seq, *state.stamp, text);
+    } catch (const std::exception& e) {
+      // The file holds the save; only the next writes lose their speed.
+      state.journal.reset();
+      Debug::LogWarning(std::string("No journal for '") + path + "': " + e.what());
+    }
+    return;
+  }
+  if (!JournalEnabled()) {
+    FileIO::Replace(path, text, state.diskGood ? LastGoodPath(filename) : "");
+    state.diskGood = true;
+    state.checkpointDue = false;
+    state.newest.clear();
+    state.stamp = Journal::StampOf(path);
+    return;
+  }
+  if (!state.journal) {
+    state.journal = std::make_unique<Journal>(JournalPath(filename));
+    if (state.journalNewest && !state.journal->Open(*state.journalNewest))
+      Debug::LogWarning("The journal of '" + path + "' is laid anew");
+  }
+  state.journal->Append(++state.seq, *state.stamp, text);
+  state.checkpointDue = true;
+  state.newest = text;
+}
+
+void PomeloStorageManager::Checkpoint(PomeloStorageFilename filename) {
+  auto it = States().find(ToString(filename));
+  if (it == States().end() || !it->second.checkpointDue) return;
+  auto& state = it->second;
+  const std::string path = ToPath(filename);
+  const auto current = Journal::StampOf(path);
+  if (!current || !state.stamp || !(*current == *state.stamp)) {
+    // Deleted (a reset: not brought back) or changed by someone else meanwhile: the next save
+    // decides, as it would without a journal.
+    state.checkpointDue = false;
+    return;
+  }
+  FileIO::Replace(path, state.newest, state.diskGood && current ? LastGoodPath(filename) : "");
+  state.diskGood = true;
+  state.checkpointDue = false;
+  state.newest.clear();
+  state.stamp = Journal::StampOf(path);
+}
+
+void PomeloStorageManager::Checkpoint() {
+  for (auto f : {PomeloStorageFilename::Main_Data, PomeloStorageFilename::Settings_Data,
+                 PomeloStorageFilename::Wallet_Data, PomeloStorageFilename::Purchaser_Data}) {
+    try {
+      Checkpoint(f);
+    } catch (const std::exception& e) {
+      // The journal still holds the newest version; the file catches up at the next moment.
+      Debug::LogWarning(std::string("Checkpoint of ") + ToString(f) + " failed: " + e.what());
+    }
+  }
+}
+
+static bool& JournalFlag() {
+  static bool enabled = true;
+  return enabled;
+}
+
+bool PomeloStorageManager::JournalEnabled() {
+  return JournalFlag();
+}
+
+void PomeloStorageManager::UseJournal(bool enabled) {
+  if (!enabled) Checkpoint();
+  JournalFlag() = enabled;
+}
+
+std::string PomeloStorageManager::JournalPath(PomeloStorageFilename filename) {
+  return ToPath(filename) + ".journal";
 }
 
 PomeloStorageManager::Group::Group() {
@@ -500,6 +657,8 @@ void PomeloStorageManager::IsDiskFull(std::exception_ptr error,
 }
 
 std::string PomeloStorageManager::LoadRawString(PomeloStorageFilename filename) {
+  // The file is brought up to date from the journal first, so the text is the newest version.
+  Checkpoint(filename);
   return LoadJson(ToPath(filename));
 }
 

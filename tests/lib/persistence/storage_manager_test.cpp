@@ -57,12 +57,16 @@ class StorageManagerTest : public ::testing::Test {
  protected:
   TempDataDir dir;
   LogCapture log;
+  // These cases watch the save files themselves, so each save writes its file directly; the
+  // journal that stands between a save and its file is tested on its own.
   void SetUp() override {
     PSM::Reset();
+    PSM::UseJournal(false);
     PlayerPrefs::Reload();
   }
   void TearDown() override {
     FileIO::SetFaultInjector({});
+    PSM::UseJournal(true);
     PSM::Reset();
     PlayerPrefs::Reload();
   }

@@ -78,6 +78,9 @@ class StageManager : public SceneSingleton<StageManager> {
   bool isGoaled = false;
 
   void Start() override;
+  // Off the hot path the save files are brought up to date from their journals.
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
 
   void InitData();
   void CreateEnemies();

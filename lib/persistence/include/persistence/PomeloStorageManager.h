@@ -148,6 +148,21 @@ class PomeloStorageManager {
   static bool HasUnsavedChanges(PomeloStorageFilename filename);
 
   static std::string ToPath(PomeloStorageFilename filename);
+  // The journal beside the file ("<name>.pomelo.journal"): a durable save is one record written
+  // there with one flush; the file itself is brought up to date by Checkpoint.
+  static std::string JournalPath(PomeloStorageFilename filename);
+  // Brings every file (or one) whose journal holds a newer version up to date by atomic
+  // replace, so that anything reading the file finds the newest version. Off the hot path: the
+  // game calls it at scene load, when the app goes to the background and when it quits.
+  // Checkpoint() never throws (a failure is a warning; the journal still holds the version);
+  // the one-file form throws std::system_error.
+  // A process that ends normally checkpoints on its way out.
+  static void Checkpoint();
+  static void Checkpoint(PomeloStorageFilename filename);
+  // Whether saves go through the journal (the default). A writer that saves once and quits (a
+  // command-line tool) can write the files themselves instead; switching off checkpoints first.
+  static void UseJournal(bool enabled);
+  static bool JournalEnabled();
   // Where the previous good version of the file is kept.
   static std::string LastGoodPath(PomeloStorageFilename filename);
 
@@ -241,6 +256,11 @@ class PomeloStorageManager {
   static std::vector<DataSet> LoadList(const std::string& path);
   // LoadList and the file's validator; JsonError for a damaged value.
   static std::vector<DataSet> ReadChecked(PomeloStorageFilename filename, const std::string& path);
+  static std::vector<DataSet> ParseChecked(PomeloStorageFilename filename, const std::string& text);
+  // The write of a file's new text: one record in its journal, or the file itself by atomic
+  // replace when there is no file yet or it changed outside the store. `state` is the file's.
+  static void WriteDurably(PomeloStorageFilename filename, void* state, const std::string& path,
+                           const std::string& text);
   static std::string LoadJson(const std::string& file);
   template <class T>
   static T Deserialize(const std::string& json) {

@@ -1,13 +1,18 @@
 // A durable save of a small progress file, beside SQLite doing the same durable single-row update.
 //
 // Both write to the same directory on the same disk (TIERLANE_BENCH_DIR, else a folder next to
-// this executable). The tag store serialises the 4-entry Main_Data file, writes it to a
-// temporary file, flushes it, renames it over the old one (keeping the previous version as the
-// last good copy) and flushes the directory. SQLite runs in WAL mode with synchronous=FULL, so
-// every committed update is flushed to the disk as well.
+// this executable; run it once on the disk and once on a tmpfs). The tag store's grouped save
+// (grid, coins, purchase count: one game action) serialises the 4-entry Main_Data file and puts
+// it into the free slot of its journal with one write and one fdatasync. SQLite runs in WAL
+// mode with synchronous=FULL, so every committed update is flushed to the disk as well. Beside
+// the times: system calls per save (counted by strace -c when it is installed: SAVE_BENCH_STRACE)
+// and block requests and cache flushes per save from /sys/dev/block/<disk>/stat; and the cost of
+// a checkpoint (the file brought up to date by atomic replace, off the hot path).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,15 +102,23 @@ class TagStoreSaver {
     PomeloStorageManager::Reset();
     tl::DataPath::ClearOverride();
   }
+  // One purchase: the grid, the coins and the purchase count, one durable write.
   void Step() {
+    PomeloStorageManager::Group g;
+    grid_.infos[static_cast<std::size_t>(coins_ % 8)].tier ^= 1;
+    PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "PLAYER_INFO", grid_);
     PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "COIN_NUM",
                                static_cast<float>(++coins_));
+    PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "PURCHASE_NUM",
+                               static_cast<float>(coins_ - 1480));
+    g.Commit();
   }
   const std::string& Dir() const { return dir_; }
 
  private:
   std::string dir_;
   int coins_ = 1500;
+  PlayerInfoWrapper grid_ = Grid();
 };
 
 void Check(int rc, sqlite3* db, const char* what) {
@@ -181,6 +194,18 @@ void BM_AtomicReplaceOnly(benchmark::State& state) {
   state.SetLabel(FileSystemName(saver.Dir()));
 }
 
+// A checkpoint after each save: the file brought up to date (atomic replace, last good copy).
+void BM_Checkpoint(benchmark::State& state) {
+  TagStoreSaver saver;
+  for (auto _ : state) {
+    state.PauseTiming();
+    saver.Step();
+    state.ResumeTiming();
+    PomeloStorageManager::Checkpoint(PomeloStorageFilename::Main_Data);
+  }
+  state.SetLabel(FileSystemName(saver.Dir()));
+}
+
 void BM_SqliteWalFullUpdate(benchmark::State& state) {
   SqliteSaver saver;
   for (auto _ : state) saver.Step();
@@ -190,6 +215,38 @@ void BM_SqliteWalFullUpdate(benchmark::State& state) {
 BENCHMARK(BM_TagStoreDurableSave)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_AtomicReplaceOnly)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_SqliteWalFullUpdate)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Checkpoint)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
+
+// Block requests (writes completed, cache flushes) of the disk holding `dir`, 0 on a tmpfs.
+struct BlockCounts {
+  double writes = 0, flushes = 0;
+};
+BlockCounts ReadBlockCounts(const std::string& dir) {
+  struct stat st {};
+  BlockCounts c;
+  if (::stat(dir.c_str(), &st) != 0) return c;
+  char path[64];
+  std::snprintf(path, sizeof path, "/sys/dev/block/%u:%u/stat", major(st.st_dev), minor(st.st_dev));
+  std::FILE* f = std::fopen(path, "r");
+  if (!f) return c;
+  double v[17] = {};
+  for (int i = 0; i < 17 && std::fscanf(f, "%lf", &v[i]) == 1; ++i) {
+  }
+  std::fclose(f);
+  c.writes = v[4];
+  c.flushes = v[14];
+  return c;
+}
+
+template <class Saver>
+void PrintBlockRequests(const char* name, Saver& saver, int steps) {
+  ::sync();
+  BlockCounts a = ReadBlockCounts(saver.Dir());
+  for (int i = 0; i < steps; ++i) saver.Step();
+  BlockCounts b = ReadBlockCounts(saver.Dir());
+  std::printf("%s: %.2f block write requests, %.2f cache flushes per save (%d saves)\n", name,
+              (b.writes - a.writes) / steps, (b.flushes - a.flushes) / steps, steps);
+}
 
 // The two savers alternating step by step, so that both see the same disk load; medians.
 void Interleaved(int steps) {
@@ -234,6 +291,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A child for strace: 1000 saves of one kind and nothing else.
+  if (argc == 2 && std::string(argv[1]).rfind("--save-bench-child=", 0) == 0) {
+    std::string which = std::string(argv[1]).substr(19);
+    if (which == "tagstore") {
+      TagStoreSaver s;
+      for (int i = 0; i < 1000; ++i) s.Step();
+    } else {
+      SqliteSaver s;
+      for (int i = 0; i < 1000; ++i) s.Step();
+    }
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
@@ -251,6 +320,24 @@ int main(int argc, char** argv) {
   }
   const char* steps = std::getenv("SAVE_BENCH_INTERLEAVED");
   Interleaved(steps ? std::atoi(steps) : 2000);
+  {
+    TagStoreSaver ours;
+    PrintBlockRequests("tag store grouped save", ours, 500);
+  }
+  {
+    SqliteSaver peer;
+    PrintBlockRequests("SQLite WAL FULL update", peer, 500);
+  }
+  // One process per saver under strace, counting the system calls of 1000 saves.
+  if (const char* st = std::getenv("SAVE_BENCH_STRACE"); st && *st) {
+    for (const char* which : {"tagstore", "sqlite"}) {
+      std::string cmd = "strace -f -c -o /dev/stdout /proc/" + std::to_string(::getpid()) +
+                        "/exe --save-bench-child=" + which + " | tail -n 3";
+      std::printf("system calls, %s, 1000 saves:\n", which);
+      std::fflush(stdout);
+      if (std::system(cmd.c_str()) != 0) std::printf("  (strace not available)\n");
+    }
+  }
   benchmark::Shutdown();
   std::filesystem::remove_all(BenchDirectory());
   return 0;

@@ -155,7 +155,8 @@ void main() {
 }
 )";
 
-// World meshes: per-vertex position, face normal and face colour; per instance the placement
+// World meshes: per vertex the position, and on the vertex that closes a triangle (the one flat
+// outputs are taken from) the triangle's face normal and mean colour; per instance the placement
 // (three rows of the model matrix), the normal matrix (three rows) and the material colour.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
@@ -421,6 +422,7 @@ GlRenderer::GlRenderer(bool es) : es_(es) {
   programs_.litViewProj = programs_.lit.Uniform("uViewProj");
   programs_.litUp = programs_.lit.Uniform("uUp");
   programs_.litLight = programs_.lit.Uniform("uToLight");
+
   programs_.unlit.Build(es, kMeshVertex, kMeshFragment);
   programs_.unlitViewProj = programs_.unlit.Uniform("uViewProj");
   quads_ = std::make_unique<QuadBatch>(*this);

@@ -36,7 +36,6 @@ struct Mat3 {
     r.m[8] = (1 - 2 * (x * x + y * y)) * s.z;
     return r;
   }
-  Vector3 Column(int c) const { return {m[c], m[3 + c], m[6 + c]}; }
 };
 
 const int kValue1 = Shader::PropertyToID("_Value1");
@@ -64,6 +63,43 @@ std::uint64_t Signature(const Mesh& mesh) {
   mix(mesh.triangles.data(), mesh.triangles.size() * sizeof(int));
   mix(mesh.colors.data(), mesh.colors.size() * sizeof(Color));
   return h;
+}
+
+// A coarser version of a detailed mesh by vertex clustering: vertices that fall into the same
+// cell of a `cells`³ grid over the mesh's bounds become one (the first of them), and the
+// triangles that collapse are dropped. Indices still address the mesh's own vertices. Empty when
+// the mesh is small, coloured per vertex, or would not lose half its triangles.
+std::vector<int> Clustered(const Mesh& mesh, int cells) {
+  const auto& v = mesh.vertices;
+  const auto& t = mesh.triangles;
+  if (t.size() < 3 * 160 || !mesh.colors.empty() || v.empty()) return {};
+  Vector3 lo = v[0], hi = v[0];
+  for (const Vector3& p : v) lo = Vector3::Min(lo, p), hi = Vector3::Max(hi, p);
+  Vector3 size = hi - lo;
+  std::unordered_map<long long, int> first;
+  std::vector<int> rep(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    auto cell = [&](float p, float l, float s) {
+      return s > 0.0f ? std::min(cells - 1, static_cast<int>((p - l) / s * cells)) : 0;
+    };
+    long long key =
+        (static_cast<long long>(cell(v[i].x, lo.x, size.x)) * cells + cell(v[i].y, lo.y, size.y)) *
+            cells +
+        cell(v[i].z, lo.z, size.z);
+    rep[i] = first.emplace(key, static_cast<int>(i)).first->second;
+  }
+  std::vector<int> out;
+  for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+    if (t[i] < 0 || t[i + 1] < 0 || t[i + 2] < 0 ||
+        static_cast<std::size_t>(std::max({t[i], t[i + 1], t[i + 2]})) >= v.size())
+      continue;
+    int a = rep[t[i]], b = rep[t[i + 1]], c = rep[t[i + 2]];
+    if (a == b || b == c || a == c) continue;
+    if (Vector3::Cross(v[b] - v[a], v[c] - v[a]).sqrMagnitude() < 1e-12f) continue;
+    out.insert(out.end(), {a, b, c});
+  }
+  if (out.size() * 2 > t.size()) return {};
+  return out;
 }
 
 // Column-major 4 × 4 product a · b.
@@ -95,6 +131,7 @@ void Renderer3D::View::Project(Vector3 c, float& x, float& y) const {
 Renderer3D::~Renderer3D() {
   for (auto& [mesh, g] : meshes_) {
     glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ibo);
     glDeleteVertexArrays(1, &g.vao);
   }
   if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
@@ -113,35 +150,74 @@ Renderer3D::GpuMesh* Renderer3D::MeshFor(const std::shared_ptr<Mesh>& shared) {
   g.owner = shared;
   g.signature = sig;
   ++uploads_;
-  // Every triangle gets its own three vertices: its face normal and its mean colour (flat
-  // shading).
+  // Triangles share their vertices through an index buffer. Flat outputs come from the vertex
+  // that closes a triangle, so each triangle is turned (keeping its winding) to close on a
+  // vertex no other triangle closes on, which then carries the triangle's face normal and mean
+  // colour; where all three are taken, the closing vertex is copied. The coarse version, when
+  // there is one, follows the full one.
   const auto& v = mesh.vertices;
-  const auto& t = mesh.triangles;
   const bool colored = mesh.colors.size() == v.size();
+  const std::vector<int> coarse = Clustered(mesh, 8);
   upload_.clear();
-  upload_.reserve(t.size() * 7);
-  for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
-    int ia = t[i], ib = t[i + 1], ic = t[i + 2];
-    if (ia < 0 || ib < 0 || ic < 0 || static_cast<std::size_t>(std::max({ia, ib, ic})) >= v.size())
-      continue;
-    Vector3 n = Vector3::Cross(v[ib] - v[ia], v[ic] - v[ia]);
-    Color c = colored ? (mesh.colors[ia] + mesh.colors[ib] + mesh.colors[ic]) / 3.0f : Color::white();
-    Rgba8 b = Rgba8::From(c);
-    float packed;
-    std::uint8_t bytes[4] = {b.r, b.g, b.b, b.a};
-    std::memcpy(&packed, bytes, 4);
-    for (int k : {ia, ib, ic})
-      upload_.insert(upload_.end(), {v[k].x, v[k].y, v[k].z, n.x, n.y, n.z, packed});
+  indices_.clear();
+  owned_.assign(v.size(), 0);
+  float white;
+  {
+    const std::uint8_t bytes[4] = {255, 255, 255, 255};
+    std::memcpy(&white, bytes, 4);
   }
-  g.vertexCount = static_cast<int>(upload_.size() / 7);
+  for (const Vector3& p : v) upload_.insert(upload_.end(), {p.x, p.y, p.z, 0, 0, 0, white});
+  auto add = [&](const std::vector<int>& t) {
+    for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+      int k[3] = {t[i], t[i + 1], t[i + 2]};
+      if (k[0] < 0 || k[1] < 0 || k[2] < 0 ||
+          static_cast<std::size_t>(std::max({k[0], k[1], k[2]})) >= v.size())
+        continue;
+      Vector3 n = Vector3::Cross(v[k[1]] - v[k[0]], v[k[2]] - v[k[0]]);
+      float packed = white;
+      if (colored) {
+        Rgba8 b = Rgba8::From((mesh.colors[k[0]] + mesh.colors[k[1]] + mesh.colors[k[2]]) / 3.0f);
+        const std::uint8_t bytes[4] = {b.r, b.g, b.b, b.a};
+        std::memcpy(&packed, bytes, 4);
+      }
+      int turn = -1;
+      for (int r = 0; r < 3 && turn < 0; ++r)
+        if (!owned_[k[(r + 2) % 3]]) turn = r;
+      std::uint32_t idx[3];
+      if (turn >= 0) {
+        for (int j = 0; j < 3; ++j) idx[j] = static_cast<std::uint32_t>(k[(turn + j) % 3]);
+      } else {
+        idx[0] = static_cast<std::uint32_t>(k[0]), idx[1] = static_cast<std::uint32_t>(k[1]);
+        idx[2] = static_cast<std::uint32_t>(owned_.size());
+        const Vector3& p = v[k[2]];
+        upload_.insert(upload_.end(), {p.x, p.y, p.z, 0, 0, 0, white});
+        owned_.push_back(0);
+      }
+      owned_[idx[2]] = 1;
+      float* last = &upload_[idx[2] * 7];
+      last[3] = n.x, last[4] = n.y, last[5] = n.z, last[6] = packed;
+      indices_.insert(indices_.end(), idx, idx + 3);
+    }
+  };
+  add(mesh.triangles);
+  g.fullCount = static_cast<int>(indices_.size());
+  add(coarse);
+  g.coarseCount = static_cast<int>(indices_.size()) - g.fullCount;
+  g.radius = mesh.bounds().extents.magnitude();
+  g.vertexCount = g.fullCount;
   if (!g.vao) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
   }
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(float)),
                upload_.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(indices_.size() * sizeof(std::uint32_t)), indices_.data(),
+               GL_STATIC_DRAW);
   const GLsizei stride = 7 * sizeof(float);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -198,6 +274,7 @@ void Renderer3D::Draw(const RenderFrame& frame, FontCache& fonts, int w, int h) 
     for (auto it = meshes_.begin(); it != meshes_.end();) {
       if (frame_ - it->second.lastUsed > 600 || it->second.owner.expired()) {
         glDeleteBuffers(1, &it->second.vbo);
+        glDeleteBuffers(1, &it->second.ibo);
         glDeleteVertexArrays(1, &it->second.vao);
         it = meshes_.erase(it);
       } else {
@@ -325,6 +402,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     Vector3 size = box.size();
     Item it;
     it.mesh = g;
+    it.coarse = false;
     it.lit = !(shader && *shader == kUnlit);
     it.translucent = b8.a < 255;
     it.flat = size.y <= 0.05f && size.y <= 0.1f * std::max(size.x, size.z);
@@ -332,6 +410,14 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     it.order = rr->sortingOrder;
     it.height = box.center.y;
     it.depth = depth;
+    // Small on screen: the coarse version (the detail would be lost in a few pixels anyway).
+    if (g->coarseCount) {
+      Vector3 ls = tr.lossyScale();
+      float radius = g->radius * std::max({std::fabs(ls.x), std::fabs(ls.y), std::fabs(ls.z)});
+      float ppu = v.ortho ? v.vh / (2.0f * v.orthoHalfY)
+                          : v.vh / (2.0f * std::max(camPos.z, v.nearZ) * v.tanHalfY);
+      it.coarse = radius * ppu < 48.0f;
+    }
     it.instance = collected_.size();
     Instance in;
     Mat3 m = Mat3::FromQuaternion(tr.rotation(), tr.lossyScale());
@@ -342,8 +428,9 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     }
     // Normals go through the cofactor matrix (the inverse transpose up to scale), so that the
     // face normal of the placed triangle is the cross product of its placed edges.
-    Vector3 c0 = m.Column(0), c1 = m.Column(1), c2 = m.Column(2);
-    Vector3 k0 = Vector3::Cross(c1, c2), k1 = Vector3::Cross(c2, c0), k2 = Vector3::Cross(c0, c1);
+    const Vector3 c0(m.m[0], m.m[3], m.m[6]), c1(m.m[1], m.m[4], m.m[7]), c2(m.m[2], m.m[5], m.m[8]);
+    const Vector3 k0 = Vector3::Cross(c1, c2), k1 = Vector3::Cross(c2, c0),
+                  k2 = Vector3::Cross(c0, c1);
     for (int row = 0; row < 3; ++row) {
       auto part = [row](Vector3 k) { return row == 0 ? k.x : row == 1 ? k.y : k.z; };
       in.normal[row][0] = part(k0), in.normal[row][1] = part(k1), in.normal[row][2] = part(k2);
@@ -352,7 +439,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     in.color[3] = b8.a / 255.0f;
     collected_.push_back(in);
     (it.translucent ? blended_ : it.flat ? flats_ : solids_).push_back(it);
-    triangles_ += g->vertexCount / 3;
+    triangles_ += (it.coarse ? g->coarseCount : g->fullCount) / 3;
   }
 
   // Flats lowest first (the queue and sorting order first); solids by mesh, to draw each mesh's
@@ -364,7 +451,8 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   });
   std::stable_sort(solids_.begin(), solids_.end(), [](const Item& a, const Item& b) {
     if (a.lit != b.lit) return a.lit < b.lit;
-    return a.mesh < b.mesh;
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    return a.coarse < b.coarse;
   });
   std::stable_sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
@@ -480,7 +568,7 @@ void Renderer3D::DrawRuns(const std::vector<Item>& items, const float* viewProj,
     std::size_t j = i + 1;
     // A run: consecutive items of one mesh, shader and placement in the instance buffer.
     while (j < items.size() && items[j].mesh == items[i].mesh && items[j].lit == items[i].lit &&
-           items[j].instance == items[j - 1].instance + 1)
+           items[j].coarse == items[i].coarse && items[j].instance == items[j - 1].instance + 1)
       ++j;
     const Item& first = items[i];
     int want = first.lit ? 1 : 0;
@@ -508,7 +596,12 @@ void Renderer3D::DrawRuns(const std::vector<Item>& items, const float* viewProj,
       glVertexAttribPointer(6 + row, 3, GL_FLOAT, GL_FALSE, stride,
                             at(offsetof(Instance, normal) + row * 3 * sizeof(float)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
-    glDrawArraysInstanced(GL_TRIANGLES, 0, first.mesh->vertexCount, static_cast<GLsizei>(j - i));
+    const GpuMesh& m = *first.mesh;
+    const int start = first.coarse ? m.fullCount : 0;
+    const int count = first.coarse ? m.coarseCount : m.fullCount;
+    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(start * sizeof(std::uint32_t)),
+                            static_cast<GLsizei>(j - i));
     gl_.CountDraw();
     i = j;
   }

@@ -1,7 +1,8 @@
 #pragma once
 // Draws the world through the cameras of a render frame on the GPU: each mesh lives in a vertex
 // buffer (uploaded when first drawn and again only when its content changes), drawn instanced,
-// one draw call per mesh and shader in each pass:
+// one draw call per mesh and shader in each pass (detailed meshes small on screen drawn in a
+// coarser version made once by clustering their vertices):
 //   1. opaque things flat on the ground (floors, mats, lanes), lowest first, each covering what
 //      lies under it;
 //   2. opaque upright solids, by the depth buffer;
@@ -73,8 +74,10 @@ class Renderer3D {
     void Project(Vector3 c, float& x, float& y) const;
   };
   struct GpuMesh {
-    GLuint vao = 0, vbo = 0;
-    int vertexCount = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    int vertexCount = 0;  // indices of the full version (0: nothing to draw)
+    int fullCount = 0, coarseCount = 0;  // indices of each version, the coarse one after
+    float radius = 0.0f;                 // of the mesh's bounds
     std::uint64_t signature = 0;
     std::uint64_t checkedFrame = ~0ull, lastUsed = 0;
     std::weak_ptr<Mesh> owner;
@@ -86,7 +89,7 @@ class Renderer3D {
   };
   struct Item {
     GpuMesh* mesh;
-    bool lit, translucent, flat;
+    bool lit, translucent, flat, coarse;
     int queue, order;
     float height, depth;
     std::size_t instance;  // in instances_
@@ -115,6 +118,8 @@ class Renderer3D {
   std::vector<Instance> collected_, instances_;  // in renderer order, in drawing order
   std::vector<Item> flats_, solids_, blended_;
   std::vector<float> upload_;
+  std::vector<std::uint32_t> indices_;
+  std::vector<char> owned_;
   std::vector<Overlay> overlays_;
   std::vector<std::string> labelLines_;
   std::vector<TextMesh*> labels_;

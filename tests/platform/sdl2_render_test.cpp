@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "GlRenderer.h"
 #include "TempDataDir.h"
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
@@ -537,6 +538,108 @@ TEST_F(Sdl2RenderTest, ResizingTheWindowResizesTheScreen) {
   EXPECT_EQ(Screen::width(), 360);
   EXPECT_EQ(Screen::height(), 640);
   EXPECT_EQ(Frame().width, 360);
+}
+
+TEST_F(Sdl2RenderTest, MeshesAreUploadedOnceAndAgainOnlyWhenTheyChange) {
+  MakeCamera();
+  auto mesh = Mesh::Cube();
+  for (float x : {-1.0f, 0.0f, 1.0f})  // three renderers of one mesh
+    MakeSolid("Box", mesh, Color(1, 0, 0), Vector3(x, 0.5f, 3), Vector3(0.5f, 0.5f, 0.5f));
+  MakeSolid("Ball", Mesh::Sphere(), Color(0, 1, 0), Vector3(0, 0.5f, 6), Vector3(1, 1, 1));
+  Frame();
+  const std::uint64_t first = backend->lastFrame().meshUploads;
+  EXPECT_EQ(first, 2u);
+  Frame();
+  Frame();
+  EXPECT_EQ(backend->lastFrame().meshUploads, first);
+  // Moving a vertex changes what is drawn: one more upload, and the box shows the change.
+  for (Vector3& v : mesh->vertices) v.y *= 3.0f;
+  mesh->RecalculateBounds();
+  Frame();
+  EXPECT_EQ(backend->lastFrame().meshUploads, first + 1);
+  // Instanced: far fewer draw calls than renderers.
+  EXPECT_LE(backend->lastFrame().drawCalls, 3);
+}
+
+TEST_F(Sdl2RenderTest, LowerRenderScaleDrawsFewerPixelsOfTheSameScene) {
+  Ref<Camera> cam = MakeCamera();
+  Vector3 at(0, 0.5f, 2);
+  MakeSolid("Red", Mesh::Cube(), Color(1, 0, 0), at, Vector3(1, 1, 1), "Unlit/Color");
+  EXPECT_THROW(backend->SetRenderScale(0.0f), std::invalid_argument);
+  EXPECT_THROW(backend->SetRenderScale(5.0f), std::invalid_argument);
+  backend->SetRenderScale(0.5f);
+  ScreenPixels p = Frame();
+  EXPECT_EQ(p.width, 270);
+  EXPECT_EQ(p.height, 480);
+  // The screen keeps its size; the picture is the same scene at half the pixels.
+  EXPECT_EQ(Screen::width(), 540);
+  Vector3 s = cam->WorldToScreenPoint(at);
+  Rgb red = PixelAt(p, s.x * 0.5f, s.y * 0.5f);
+  EXPECT_GT(red.r, 200);
+  EXPECT_LT(red.g + red.b, 60);
+  EXPECT_EQ(PixelAt(p, 135, 470).b, 77);  // the background
+  backend->SetRenderScale(1.0f);
+  EXPECT_EQ(Frame().width, 540);
+}
+
+// A camera with a target size draws into its own framebuffer, not onto the screen.
+TEST_F(Sdl2RenderTest, CameraWithATargetDrawsIntoItsFramebuffer) {
+  MakeCamera();
+  Ref<GameObject> go = GameObject::Create("Target Camera");
+  Ref<Camera> cam = go->AddComponent<Camera>();
+  cam->backgroundColor = Color(0.0f, 1.0f, 0.0f);
+  cam->targetWidth = 64;
+  cam->targetHeight = 32;
+  cam->depth = 5;  // after the main camera: would cover it if it drew on the screen
+  go->transform()->set_position(Vector3(0, 0.5f, -3));
+  MakeSolid("Red", Mesh::Cube(), Color(1, 0, 0), Vector3(0, 0.5f, 0), Vector3(1, 1, 1),
+            "Unlit/Color");
+  ScreenPixels screen = Frame();
+  EXPECT_EQ(CountNear(screen, Rect(0, 0, 540, 960), {0, 255, 0}, 10), 0);
+  const sdl2::GlFramebuffer* target = backend->renderer()->FindTarget(cam.Get());
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->width, 64);
+  EXPECT_EQ(target->height, 32);
+  std::vector<std::uint8_t> px(64 * 32 * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, target->fbo);
+  glReadPixels(0, 0, 64, 32, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  auto at = [&](int x, int y) { return &px[(y * 64 + x) * 4]; };
+  EXPECT_EQ(at(1, 1)[1], 255);    // the target camera's background in a corner
+  EXPECT_GT(at(32, 16)[0], 200);  // the cube in the middle
+  EXPECT_LT(at(32, 16)[1], 40);
+}
+
+// The post-process hook gets the camera's picture and draws the frame from it; the overlay pass
+// draws above the UI.
+TEST_F(Sdl2RenderTest, PostProcessAndOverlayPassDrawOverTheCameraPicture) {
+  Ref<Camera> cam = MakeCamera();
+  Ref<Canvas> canvas = UI::CreateCanvas("Canvas", Vector2(1080, 1920));
+  Ref<Image> panel = UI::Create<Image>("Panel", canvas->transform());
+  panel->rectTransform()->sizeDelta = {400, 200};
+  panel->color = Color(1.0f, 1.0f, 1.0f);
+  int sourceBlue = -1;
+  backend->renderer()->SetPostProcess(
+      cam.Get(), [&](sdl2::GlRenderer& gl, const sdl2::GlFramebuffer& source,
+                     sdl2::GlFramebuffer* destination) {
+        std::uint8_t px[4] = {};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source.fbo);
+        glReadPixels(5, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        sourceBlue = px[2];
+        gl.Blit(source, destination);
+        gl.BindTarget(destination);
+        gl.quads().Solid(0, 0, 100, 100, {255, 0, 255, 255});  // top-left corner
+      });
+  backend->AddOverlayPass([](sdl2::QuadBatch& quads, int w, int h) {
+    quads.Solid(w * 0.5f - 10, h * 0.5f - 10, 20, 20, {0, 0, 0, 255});  // over the panel
+  });
+  ScreenPixels p = Frame();
+  EXPECT_EQ(sourceBlue, 77);
+  Rgb corner = PixelAt(p, 50, 910);
+  EXPECT_EQ(corner.r, 255);
+  EXPECT_EQ(corner.g, 0);
+  EXPECT_EQ(PixelAt(p, 270, 480).r, 0);     // the overlay over the panel's middle
+  EXPECT_EQ(PixelAt(p, 270 + 60, 480).r, 255);  // the panel beside it
+  EXPECT_EQ(PixelAt(p, 400, 100).b, 77);    // the camera's picture elsewhere
 }
 
 }  // namespace

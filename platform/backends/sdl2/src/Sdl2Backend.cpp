@@ -170,6 +170,7 @@ struct Sdl2Backend::Impl {
     if (options.finishFrames) glFinish();
     times.triangles = world->trianglesDrawn();
     times.drawCalls = gl->drawCalls();
+    times.meshUploads = world->meshUploads();
     drawMsThisFrame += Ms(Clock::now() - t0);
     if (screenshotPending) {
       screenshotPending = false;

@@ -6,6 +6,7 @@
 // ES 3.0 context, or desktop 3.3 core where there is no ES one), and sound through the mixer.
 // It also runs under SDL's "offscreen" video driver (EGL without a display on Mesa), so tests
 // can draw and capture frames without a display.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -51,6 +52,7 @@ struct Sdl2FrameTimes {
   double presentMs = 0.0;     // showing the frame
   int triangles = 0;
   int drawCalls = 0;
+  std::uint64_t meshUploads = 0;  // mesh vertex buffers filled since the window opened
 };
 
 class Sdl2Backend {

@@ -9,6 +9,8 @@
 #include "platform/ui/Text.h"
 #include "presentation/GaugeX.h"
 #include "presentation/MoveTo.h"
+#include "actors/Enemy.h"
+#include "scene/CoinFly.h"
 #include "scene/HowToPlayPanel.h"
 #include "scene/RunProgress.h"
 
@@ -127,6 +129,31 @@ TEST_F(WidgetsTest, ProgressBarShowsDuringTheRunAndFillsTowardsTheChests) {
   EXPECT_LE(later, 1.0f);
   Ref<GaugeX> gauge = progress->gauge;
   EXPECT_FLOAT_EQ(gauge->gauge->sizeDelta.x, later * gauge->GaugeSize());
+}
+
+TEST_F(WidgetsTest, ADefeatedEnemysCoinsFlyToTheCounter) {
+  SaveGrid({{2, 3}});
+  Boot();
+  Ref<CoinFly> fly = GameObject::Find("CoinFly")->GetComponent<CoinFly>();
+  ASSERT_TRUE(Click(Stage()->startPanel->button_start));
+  auto anyDead = [&] {
+    for (const Ref<Enemy>& e : Actors()->enemyLists)
+      if (e && !e->IsAlive()) return true;
+    return false;
+  };
+  ASSERT_TRUE(backend.StepUntil(anyDead, 60 * 30));
+  backend.Step();
+  ASSERT_GE(fly->flying(), 1);
+  Ref<GameObject> coin = GameObject::Find("FlyingCoin");
+  ASSERT_TRUE(coin);
+  Vector2 target = fly->target->screenPivot();
+  float before = Vector2::Distance(coin->GetComponent<RectTransform>()->screenPivot(), target);
+  backend.StepFrames(10);
+  float during = Vector2::Distance(coin->GetComponent<RectTransform>()->screenPivot(), target);
+  EXPECT_LT(during, before);
+  backend.StepSeconds(1.0);
+  EXPECT_EQ(fly->flying(), 0);
+  EXPECT_FALSE(coin) << "gone once it arrived";
 }
 
 TEST_F(WidgetsTest, ResultCardRisesIntoPlace) {

@@ -34,6 +34,7 @@
 #include "platform/ui/TextMesh.h"
 #include "platform/ui/UI.h"
 #include "scene/CoinCounter.h"
+#include "scene/CoinFly.h"
 #include "presentation/TextWithCaptionSpeed.h"
 #include "presentation/TextWithCountUpInt.h"
 #include "scene/FxBurst.h"
@@ -736,7 +737,12 @@ void MainScene::Build(const MainSceneOptions& options) {
   Ref<Text> stageText = UIText("StageText", ui, {0.5f, 1.0f}, {400, 100}, {0, -80}, 60);
   stageText->fontStyle = FontStyle::Bold;
   UIImage("CoinBadge", ui, {1.0f, 1.0f}, {290, 96}, {-175, -80}, shade);
-  UIGlyph("CoinIcon", ui, "\u25CF", {1.0f, 1.0f}, {-272, -80}, 72, kGold);
+  Ref<Text> coinIcon = UIGlyph("CoinIcon", ui, "\u25CF", {1.0f, 1.0f}, {-272, -80}, 72, kGold);
+  {
+    Ref<CoinFly> fly = GameObject::Create("CoinFly")->AddComponent<CoinFly>();
+    fly->canvas = canvas;
+    fly->target = coinIcon->rectTransform();
+  }
   // The exact coin text stays as the stage controller writes it (undrawn); what the player sees
   // counts up to it.
   Ref<Text> coinText = UIText("CoinText", ui, {1.0f, 1.0f}, {300, 100}, {-170, -80}, 60);

@@ -67,7 +67,7 @@ TEST_F(SoundScenarioTest, APlayerHearsTheModeMusicBuysMergesAndWins) {
   EXPECT_GT(Sound()["vibrations"].size(), before);
   ASSERT_TRUE(Click(Stage()->startPanel->button_start));
   backend.StepSeconds(12.0);
-  ASSERT_EQ(StagePhaseName(Stage()->Phase()), "result");
+  ASSERT_STREQ(StagePhaseName(Stage()->Phase()), "result");
   backend.StepFrames(40);
   EXPECT_EQ(Sound()["music"], "Sounds/BGM/result");
   EXPECT_EQ(Errors(), 0u);

@@ -74,8 +74,9 @@ void Enemy::DoAttack() {
       [self] {
         if (!self) return;
         const Ref<PlayerGroup>& group = self->currentGroup;
-        // A group that was switched off or has stopped takes no more hits.
-        if (!group || !group->gameObject()->activeInHierarchy() || !group->isActive) return;
+        // A group that was switched off takes no more hits; one that has stopped refuses them
+        // itself (its TakeDamage).
+        if (!group || !group->gameObject()->activeInHierarchy()) return;
         group->TakeDamage(self->atk);
       },
       true);

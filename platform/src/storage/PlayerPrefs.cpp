@@ -156,7 +156,8 @@ void PlayerPrefs::Save() {
   EnsureLoaded(s);
   Json j = Json::object();
   for (auto& [key, v] : s.values) {
-    std::visit([&](const auto& x) { j[key] = JsonUtility::ToJsonValue(x); }, v);
+    Json& slot = j[key];
+    std::visit([&slot](const auto& x) { slot = JsonUtility::ToJsonValue(x); }, v);
   }
   FileIO::WriteAllText(FilePath(), JsonUtility::Dump(j));
 }

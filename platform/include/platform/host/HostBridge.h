@@ -54,9 +54,13 @@ class HostObject {
   struct Value;
   // Instance method / static field / static method (the object must be a class for the last
   // two).
-  Value Call(const std::string& method, std::vector<Value> args = {}) const;
+  // (Without arguments through the overloads below: a default argument of an incomplete type
+  // is refused by some compilers.)
+  Value Call(const std::string& method, std::vector<Value> args) const;
+  Value Call(const std::string& method) const;
   Value GetStatic(const std::string& field) const;
-  Value CallStatic(const std::string& method, std::vector<Value> args = {}) const;
+  Value CallStatic(const std::string& method, std::vector<Value> args) const;
+  Value CallStatic(const std::string& method) const;
 
   // A field stored on an instance by the host (effects keep their parameters so).
   const Value* Field(const std::string& name) const;
@@ -99,6 +103,13 @@ struct HostObject::Value {
 };
 using HostValue = HostObject::Value;
 using HostArgs = std::vector<HostValue>;
+
+inline HostObject::Value HostObject::Call(const std::string& method) const {
+  return Call(method, HostArgs{});
+}
+inline HostObject::Value HostObject::CallStatic(const std::string& method) const {
+  return CallStatic(method, HostArgs{});
+}
 
 // One call that reached the host, as recorded (in order) by the runtime.
 struct HostCall {

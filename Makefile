@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: test play build bootstrap asan tsan bench bench-numbers format clean
+.PHONY: test play build bootstrap asan tsan fuzz bench bench-numbers format clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -30,6 +30,11 @@ tsan: bootstrap
 	@cmake --build build-tsan -j $(JOBS)
 	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L tsan
 
+# The libFuzzer targets of fuzz/, built with clang (ASan + UBSan) into build-fuzz/: each replays
+# its stored inputs, then fuzzes for FUZZ_SECONDS (default 60).
+fuzz:
+	@scripts/fuzz
+
 bench: bootstrap
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIERLANE_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
@@ -42,4 +47,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-bench
+	rm -rf $(BUILD) build-asan build-tsan build-bench build-fuzz

@@ -144,5 +144,31 @@ TEST_F(Sdl2WidgetsTest, FilledImagesShowTheirFillAndRawImagesRepeatTheirTexture)
   EXPECT_TRUE(Near(PixelAt(q, 95, 280), {0, 0, 255}));
 }
 
+TEST_F(Sdl2WidgetsTest, RadialFillCoversItsShareOfTheTurnFromItsOrigin) {
+  Ref<Image> dial = UI::Create<Image>("Dial", canvas->transform());
+  dial->rectTransform()->sizeDelta = {200, 200};  // x 170 … 370, y 380 … 580
+  dial->color = Color(1, 1, 0, 1);
+  dial->type = Image::Type::Filled;
+  dial->fillMethod = Image::FillMethod::Radial360;
+  dial->fillOrigin = 2;  // from the top
+  dial->fillClockwise = true;
+  dial->fillAmount = 0.25f;
+  ScreenPixels p = Frame();
+  const Rgb yellow{255, 255, 0}, black{0, 0, 0};
+  // A quarter clockwise from the top: the upper-right quadrant only.
+  EXPECT_TRUE(Near(PixelAt(p, 320, 530), yellow));
+  EXPECT_TRUE(Near(PixelAt(p, 220, 530), black));
+  EXPECT_TRUE(Near(PixelAt(p, 320, 430), black));
+  EXPECT_TRUE(Near(PixelAt(p, 220, 430), black));
+  dial->fillAmount = 0.75f;
+  ScreenPixels q = Frame();
+  EXPECT_TRUE(Near(PixelAt(q, 320, 530), yellow));
+  EXPECT_TRUE(Near(PixelAt(q, 320, 430), yellow));
+  EXPECT_TRUE(Near(PixelAt(q, 220, 430), yellow));
+  EXPECT_TRUE(Near(PixelAt(q, 220, 530), black)) << "the last quarter is open";
+  // A corner pixel is filled too: the fan reaches the rectangle's edge, not a circle.
+  EXPECT_TRUE(Near(PixelAt(q, 366, 384), yellow));
+}
+
 }  // namespace
 }  // namespace tl

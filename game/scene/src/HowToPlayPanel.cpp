@@ -19,8 +19,10 @@ void HowToPlayPanel::Open() {
   if (!panel || IsOpen()) return;
   panel->SetActive(true);
   if (!pager) return;
-  if (pager->onPageChanged.listenerCount() == 0)
+  if (!listening_) {
+    listening_ = true;
     pager->onPageChanged.Subscribe(gameObject(), [this](int p) { ShowPage(p); });
+  }
   pager->ImmediateChangePage(0);
   ShowPage(0);
 }

@@ -40,6 +40,7 @@ class HowToPlayPanel : public MonoBehaviour {
 
  private:
   void ShowPage(int page);
+  bool listening_ = false;
 };
 
 }  // namespace tl

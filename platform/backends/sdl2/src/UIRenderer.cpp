@@ -40,6 +40,49 @@ std::string StripTags(const std::string& s) {
   return out;
 }
 
+// A rectangle filled around its centre by `fill` of a full turn, starting at the middle of the
+// bottom, right, top or left edge (`origin` 0 … 3) and turning clockwise or not on screen. The
+// filled part is a fan of triangles from the centre to the rectangle's edge, split at its corners.
+void RadialFill(QuadBatch& quads, const SDL_FRect& rc, float fill, int origin, bool clockwise,
+                Rgba8 color) {
+  if (fill <= 0.0f || rc.w <= 0.0f || rc.h <= 0.0f) return;
+  const float cx = rc.x + rc.w * 0.5f, cy = rc.y + rc.h * 0.5f;
+  const float hw = rc.w * 0.5f, hh = rc.h * 0.5f;
+  constexpr float kPi = 3.14159265358979f;
+  // Angles in screen pixels (y down): 0 points right, +pi/2 points down.
+  const float starts[4] = {kPi * 0.5f, 0.0f, -kPi * 0.5f, kPi};
+  const float start = starts[std::clamp(origin, 0, 3)];
+  const float sweep = 2.0f * kPi * std::min(fill, 1.0f) * (clockwise ? 1.0f : -1.0f);
+  auto edge = [&](float a) {
+    float c = std::cos(a), sn = std::sin(a);
+    float t = std::min(std::abs(c) > 1e-6f ? hw / std::abs(c) : 1e30f,
+                       std::abs(sn) > 1e-6f ? hh / std::abs(sn) : 1e30f);
+    return QuadBatch::Corner{cx + c * t, cy + sn * t, 0.0f, 0.0f};
+  };
+  // Steps of at most an eighth of a turn, with the corners' angles among them.
+  std::vector<float> cuts{0.0f};
+  const float corner[4] = {std::atan2(hh, hw), std::atan2(hh, -hw), std::atan2(-hh, -hw),
+                           std::atan2(-hh, hw)};
+  for (float a : corner) {
+    for (int k = -2; k <= 2; ++k) {
+      float d = a + 2.0f * kPi * static_cast<float>(k) - start;
+      if (sweep > 0 ? (d > 0 && d < sweep) : (d < 0 && d > sweep)) cuts.push_back(d);
+    }
+  }
+  for (int i = 1; i < 8; ++i) {
+    float d = sweep * static_cast<float>(i) / 8.0f;
+    cuts.push_back(d);
+  }
+  cuts.push_back(sweep);
+  std::sort(cuts.begin(), cuts.end(), [&](float a, float b) { return sweep > 0 ? a < b : a > b; });
+  const QuadBatch::Corner centre{cx, cy, 0.0f, 0.0f};
+  for (std::size_t i = 1; i < cuts.size(); ++i) {
+    if (cuts[i] == cuts[i - 1]) continue;
+    QuadBatch::Corner q[4] = {centre, edge(start + cuts[i - 1]), edge(start + cuts[i]), centre};
+    quads.Quad(0, q, color);
+  }
+}
+
 }  // namespace
 
 void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) {
@@ -156,6 +199,10 @@ void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) 
     if (auto* image = detail::ComponentCast<Image>(g)) {
       if (image->type == Image::Type::Filled) {
         float f = image->fill();
+        if (image->fillMethod == Image::FillMethod::Radial360) {
+          RadialFill(quads, rc, f, image->fillOrigin, image->fillClockwise, c);
+          continue;
+        }
         if (image->fillMethod == Image::FillMethod::Vertical) {
           float h = rc.h * f;
           if (image->fillOrigin == 0) rc.y += rc.h - h;

@@ -5,6 +5,7 @@
 #include "AudioFixtures.h"
 #include "EngineFixture.h"
 #include "TempDataDir.h"
+#include "assets/AssetBundleLoader.h"
 #include "assets/AssetLoader.h"
 #include "assets/SimpleObjectPool.h"
 #include "assets/StaticAssetLoader.h"
@@ -12,6 +13,10 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
+#include "platform/texture/PngCodec.h"
+#include "platform/texture/Sprite.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UI.h"
 #include <filesystem>
 
 namespace tl {
@@ -133,6 +138,42 @@ TEST_F(AssetLoadersTest, BundlesResolveUnderAssetBundleFolders) {
   ASSERT_TRUE(icon);
   EXPECT_EQ(icon->name(), "Icon");
   EXPECT_FALSE(AssetLoader("Stage1").LoadAsset<AudioClip>("Missing"));
+  EXPECT_EQ(Errors(), 0u);
+}
+
+TEST_F(AssetLoadersTest, BundleLoaderAssignsSpritesAndPlacesNamedCopiesUnderEachParent) {
+  std::filesystem::create_directories(dir.File("AssetBundle/Stage1"));
+  std::vector<std::uint8_t> px(4 * 4 * 4, 200);
+  auto png = PngCodec::Encode(4, 4, 4, px);
+  dir.Write("AssetBundle/Stage1/Icon.png", std::string(png.begin(), png.end()));
+  Ref<GameObject> tmpl = GameObject::Create("Tree");
+  tmpl->SetActive(false);
+  AssetCatalogue::Register("AssetBundle/Stage1/Tree", Ref<Object>(tmpl));
+  GameObject::Create("m")->AddComponent<AssetBundleManager>();
+  Ref<Image> image = UI::Create<Image>("Icon", {});
+  Ref<GameObject> a = GameObject::Create("A"), b = GameObject::Create("B");
+  std::vector<std::string> called;
+
+  Ref<GameObject> go = GameObject::Create("Loader");
+  go->SetActive(false);
+  auto loader = go->AddComponent<AssetBundleLoader>();
+  AssetBundleLoader::AssetBundleInfo info;
+  info.assetBundlePath = "Stage1";
+  info.loadPacks = {{"Icon", {image->gameObject()}, AssetBundleLoader::TargetAssetType::Image}};
+  AssetBundleLoader::AssetBundleTemplatePack pack{"Tree", {}};
+  for (const auto& parent : {a, b}) {
+    AssetBundleLoader::AssetBundleParentPack pp{parent->transform(), {}};
+    pp.callback.handlers.push_back([&called](Ref<Transform> t) {
+      called.push_back(t->parent()->gameObject()->name() + "/" + t->gameObject()->name());
+    });
+    pack.parentPack.push_back(pp);
+  }
+  info.templatePacks = {pack};
+  loader->assetBundleInfos = {info};
+  go->SetActive(true);
+  ASSERT_TRUE(image->sprite);
+  EXPECT_EQ(image->sprite->rect().width, 4.0f);
+  EXPECT_EQ(called, (std::vector<std::string>{"A/Tree", "B/Tree"}));
   EXPECT_EQ(Errors(), 0u);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the headless driver and the window driver share: answers, argument parsing and the
 // start-up of the stage scene.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,16 @@ bool ParseInt(const std::string& s, long long& out);
 bool ParseNumber(const std::string& s, double& out);
 // The OS level for --host-sdk: a whole number from 1 to 99; throws std::invalid_argument.
 int ParseHostSdk(const std::string& s);
+// The insets of --safe-area LEFT,TOP,RIGHT,BOTTOM (pixels, 0 or more); throws
+// std::invalid_argument for any other form.
+std::array<float, 4> ParseSafeArea(const std::string& s);
+// Sets the simulated notch on the screen; throws std::invalid_argument when the insets do not
+// fit the screen (nothing is changed then).
+void ApplySafeArea(const std::optional<std::array<float, 4>>& insets);
+// What the player sees of the presentation, for `state`: the fade's opacity ("fade"), the render
+// scale, the safe area (x, y, width, height in pixels from the bottom-left), the back key's
+// stack depth and whether the quit question is on screen.
+Json PresentationState();
 // The blank-separated words of a command line.
 std::vector<std::string> Split(std::string_view line);
 

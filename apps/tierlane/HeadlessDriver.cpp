@@ -59,7 +59,7 @@ double J(float f) {
 
 const char* kUsage =
     "usage: tierlane --headless [--data-dir DIR] [--scene FILE] [--mode warrior|gunner] "
-    "[--seed N] [--fps N] [--host-sdk N] [--script FILE|-] [--autoplay RUNS]";
+    "[--seed N] [--fps N] [--host-sdk N] [--safe-area L,T,R,B] [--script FILE|-] [--autoplay RUNS]";
 
 }  // namespace
 
@@ -98,6 +98,8 @@ DriverOptions DriverOptions::Parse(const std::vector<std::string>& args) {
       o.fps = static_cast<int>(n);
     } else if (a == "--host-sdk") {
       o.hostSdk = driver::ParseHostSdk(value());
+    } else if (a == "--safe-area") {
+      o.safeArea = driver::ParseSafeArea(value());
     } else if (a == "--script") {
       o.script = value();
     } else if (a == "--autoplay") {
@@ -119,6 +121,7 @@ HeadlessDriver::HeadlessDriver(DriverOptions options)
 
 void HeadlessDriver::Start() {
   if (HostDevice* device = PhoneHost::CurrentDevice()) device->SetSdkLevel(options_.hostSdk);
+  driver::ApplySafeArea(options_.safeArea);
   driver::LoadMainScene(driver::PrepareMainScene(options_.dataDir, options_.seed,
                                                  options_.sceneFile, options_.mode));
   // The first frame starts the stage.
@@ -162,6 +165,7 @@ Json HeadlessDriver::State() const {
   panels["help"] = help["open"];
   s["panels"] = panels;
   s["help"] = help;
+  s["presentation"] = driver::PresentationState();
   Json grid = Json::array();
   for (const auto& p : actors->playerLists) {
     if (!p) continue;
@@ -254,10 +258,14 @@ Json HeadlessDriver::PressButton(const std::string& which) {
     return Json{{"ok", bought}};
   }
   if (which == "start") return Json{{"ok", PhaseName() != "preparing"}};
-  // next: the scene reloads at the end of the click's frame; one more frame starts the stage.
+  // next: the screen fades out, the scene reloads at the end of the fade's last frame, and one
+  // more frame starts the stage.
+  auto reloaded = [&] {
+    return StageManager::ExistsInstance() && StageManager::Instance().BlockId() != stageId;
+  };
+  for (int i = 0; i < 4 * options_.fps && !reloaded(); ++i) StepFrames(1);
   StepFrames(1);
-  bool reloaded = StageManager::ExistsInstance() && StageManager::Instance().BlockId() != stageId;
-  return Json{{"ok", reloaded}};
+  return Json{{"ok", reloaded()}};
 }
 
 void HeadlessDriver::Gesture(Vector2 from, Vector2 to) {
@@ -397,6 +405,10 @@ std::optional<std::string> HeadlessDriver::Execute(std::string_view line) {
         Time::SetTimeScale(static_cast<float>(x));
         answer = Ok();
       }
+    } else if (cmd == "back") {
+      InputInjector::PressKey(KeyCode::Escape);
+      StepFrames(1);
+      answer = Ok();
     } else if (cmd == "quit") {
       quit_ = true;
       answer = Ok();

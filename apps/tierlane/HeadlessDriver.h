@@ -3,6 +3,7 @@
 // compact JSON. It plays only through what a player uses: a pointer projected through the main
 // camera and presses of the UI buttons.
 #include <iosfwd>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ struct DriverOptions {
   std::optional<int> seed;
   int fps = 60;
   int hostSdk = 34;  // the OS level the host reports
+  std::optional<std::array<float, 4>> safeArea;  // --safe-area insets
   std::string script;  // empty or "-": standard input
   int autoplay = 0;    // > 0: play this many runs by itself instead of reading commands
 

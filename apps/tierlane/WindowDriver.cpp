@@ -28,6 +28,7 @@
 #include "platform/render/ScreenCapture.h"
 #include "platform/storage/DataPath.h"
 #include "platform/ui/UITestInput.h"
+#include "presentation/FadeManager.h"
 #include "scene/DontDestroyObject.h"
 #include "scene/MainScene.h"
 
@@ -45,7 +46,8 @@ constexpr int kDragFrames = 12;
 const char* kUsage =
     "usage: tierlane [--window] [--data-dir DIR] [--scene FILE] [--mode warrior|gunner] [--seed "
     "N]\n"
-    "                [--size WxH] [--fps N] [--host-sdk N] [--replay FILE] [--shots DIR]\n"
+    "                [--size WxH] [--fps N] [--host-sdk N] [--safe-area L,T,R,B] [--replay FILE]\n"
+    "                [--shots DIR]\n"
     "       tierlane --headless ...   (the scripted driver without a window)";
 
 }  // namespace
@@ -94,6 +96,8 @@ WindowOptions WindowOptions::Parse(const std::vector<std::string>& args) {
       o.height = static_cast<int>(h);
     } else if (a == "--host-sdk") {
       o.hostSdk = driver::ParseHostSdk(value());
+    } else if (a == "--safe-area") {
+      o.safeArea = driver::ParseSafeArea(value());
     } else if (a == "--replay") {
       o.replay = value();
     } else if (a == "--shots") {
@@ -178,8 +182,18 @@ void WindowDriver::Start() {
   // opens the pages with `help` when it wants them.
   scene.openHelpOnFirstStart = options_.replay.empty();
   OpenWindow(backend_);
+  driver::ApplySafeArea(options_.safeArea);
   driver::LoadMainScene(std::move(scene));
   Frames(1);
+  // Scripts start on the stage as the player sees it, after the opening fade.
+  WaitForFade();
+}
+
+void WindowDriver::WaitForFade() {
+  for (int i = 0; i < 4 * options_.fps && !Application::isQuitting() && FadeManager::ExistsInstance() &&
+                  FadeManager::Instance()->IsFading();
+       ++i)
+    Frames(1);
 }
 
 void WindowDriver::Frames(int n) {
@@ -205,6 +219,7 @@ Json WindowDriver::State() const {
            {"result", stage->resultPanel && stage->resultPanel->gameObject()->activeSelf()},
            {"help", driver::HelpState()["open"]}};
   s["help"] = driver::HelpState();
+  s["presentation"] = driver::PresentationState();
   Json grid = Json::array();
   Ref<Camera> cam = Camera::main();
   for (const auto& p : ActorManager::Instance()->playerLists) {
@@ -256,8 +271,12 @@ Json WindowDriver::Press(const std::string& which) {
     return Json{{"ok", StageManager::ExistsInstance() &&
                            StageManager::Instance()->purchaseNum > purchases}};
   if (which == "start") return Json{{"ok", PhaseName() != "preparing"}};
+  // The screen fades out, the next stage loads and fades in: the answer comes once it shows.
+  auto reloaded = [&] { return StageManager::ExistsInstance() && StageManager::Instance().BlockId() != id; };
+  for (int i = 0; i < 4 * options_.fps && !reloaded() && !Application::isQuitting(); ++i) Frames(1);
   Frames(1);
-  return Json{{"ok", StageManager::ExistsInstance() && StageManager::Instance().BlockId() != id}};
+  WaitForFade();
+  return Json{{"ok", reloaded()}};
 }
 
 Json WindowDriver::PressHelp(const std::vector<std::string>& args) {
@@ -359,6 +378,12 @@ std::optional<std::string> WindowDriver::Execute(std::string_view line) {
     } else if (cmd == "timescale" && args.size() == 2 && ParseNumber(args[1], x) && x >= 0 &&
                x <= 100) {
       Time::SetTimeScale(static_cast<float>(x));
+      answer = Ok();
+    } else if (cmd == "back") {
+      backend_.PushKey(KeyCode::Escape, true);
+      Frames(1);
+      backend_.PushKey(KeyCode::Escape, false);
+      Frames(1);
       answer = Ok();
     } else if (cmd == "quit") {
       quit_ = true;

@@ -3,6 +3,7 @@
 // With --replay FILE it first plays a driver script through the window's own input path (mouse
 // events pushed to the window), stepping fixed frames, and saves screenshots where the script
 // says "shot NAME"; after the script the window stays open for the player unless it quit.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@ struct WindowOptions {
   std::optional<int> seed;
   int fps = 60;  // frame length of scripted frames
   int hostSdk = 34;  // the OS level the host reports
+  std::optional<std::array<float, 4>> safeArea;  // --safe-area insets
   int width = 540, height = 960;
   std::string replay;    // driver script to play first ("" none)
   std::string shotsDir;  // where "shot NAME" writes NAME.png ("" the data directory)
@@ -59,6 +61,8 @@ class WindowDriver {
   Json Until(const std::vector<std::string>& args);
   Json Shot(const std::vector<std::string>& args);
   void Frames(int n);
+  // Frames until the screen fade (if any) has finished, at most four seconds.
+  void WaitForFade();
   void Gesture(Vector2 from, Vector2 to);
   std::string PhaseName() const;
 

@@ -113,7 +113,10 @@ TEST_F(JudgementTest, NextButtonReloadsTheSceneOnTheNextStageWithTheGridFromBefo
   StartRun();
   ASSERT_GT(Until([&] { return Phase() == "result"; }), 0);
   int coins = Stage()->coinNum;
+  const void* before = Stage().BlockId();
   ASSERT_TRUE(Click(Stage()->resultPanel->button_next));
+  // The screen fades out first; the scene reloads at the end of the fade.
+  ASSERT_GT(Until([&] { return Stage().BlockId() != before; }), 0);
   backend.Step();
   EXPECT_EQ(Stage()->stageNum, 2);
   EXPECT_EQ(Stage()->text_stage->text, "Stage2");

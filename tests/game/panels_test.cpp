@@ -47,7 +47,7 @@ TEST_F(PanelsTest, NextButtonReloadsOnceWithTheSavedProgress) {
     InputInjector::SetPointer(p, true);
     InputInjector::SetPointer(p, false);
   }
-  backend.StepFrames(2);
+  backend.StepFrames(2 + 30);  // the click, then the fade-out (0.4 s) before the reload
   EXPECT_EQ(loads, 1);
   ASSERT_NE(Stage().BlockId(), before);
   EXPECT_EQ(Stage()->text_stage->text, "Stage2");

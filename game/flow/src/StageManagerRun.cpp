@@ -1,5 +1,6 @@
 // The run half of the stage controller: start, cameras, the two events that end a group's
 // run, the judgement, and what follows a won or lost run.
+#include <algorithm>
 #include <limits>
 
 #include "actors/ActorManager.h"
@@ -12,8 +13,14 @@
 #include "platform/core/Debug.h"
 #include "platform/core/SceneManager.h"
 #include "platform/tween/Tween.h"
+#include "presentation/FadeManager.h"
 
 namespace tl {
+namespace {
+constexpr float kRetryFade = 0.25f;  // seconds each way
+constexpr float kNextFade = 0.4f;
+}  // namespace
+
 
 namespace {
 constexpr auto kMain = PomeloStorageFilename::Main_Data;
@@ -80,10 +87,22 @@ void StageManager::EndGame(bool success) {
         true);
   } else {
     phase = StagePhase::Lost;
+    // With a screen fade the retry happens behind a short fade through black, which ends as
+    // the restart comes, so the restart keeps its time.
+    if (FadeManager::ExistsInstance())
+      Tweens::DelayedCall(
+          std::max(0.0f, restartDuration - kRetryFade),
+          [] {
+            if (FadeManager::ExistsInstance())
+              FadeManager::Instance()->FadeOut(kRetryFade, ActionExtensions::EmptyAction);
+          },
+          true);
     Tweens::DelayedCall(
         restartDuration,
         [self] {
-          if (self) self->RestartGame();
+          if (!self) return;
+          self->RestartGame();
+          if (FadeManager::ExistsInstance()) FadeManager::Instance()->FadeIn(kRetryFade);
         },
         true);
   }
@@ -99,6 +118,12 @@ void StageManager::RestartGame() {
   if (startPanel) startPanel->Show();
 }
 
-void StageManager::GoToNextStage() { SceneManager::LoadScene("Main"); }
+void StageManager::GoToNextStage() {
+  // With a screen fade the next stage comes in through it.
+  if (FadeManager::ExistsInstance())
+    FadeManager::Instance()->FadeOutToTransition(kNextFade, "Main");
+  else
+    SceneManager::LoadScene("Main");
+}
 
 }  // namespace tl

@@ -17,6 +17,7 @@
 #include "flow/ResultPanel.h"
 #include "flow/StageManager.h"
 #include "flow/StartPanel.h"
+#include "scene/ScenePresentation.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/LayerMask.h"
 #include "platform/core/SceneManager.h"
@@ -825,6 +826,7 @@ void MainScene::Build(const MainSceneOptions& options) {
   SceneChecks::Validate(data.file(), *stage, *actors, kEnemyTiers);
   SceneSound::Attach({warriorCtl, gunnerCtl, enemyCtl, chestCtl, actors, startPanel, resultPanel, ui,
                       stage->gameMode});
+  ScenePresentation::Attach({canvas, cam, resultPanel, stage});
 
   // A light road down each lane, from the front of the grid to beyond the chests.
   auto road = Paint("Lane", kLane);

@@ -14,7 +14,6 @@ namespace tl {
 void ShareManager::Awake() {
   if (CheckInstance()) return;
   TexturePath = DataPath::PersistentDataPath() + "/SNSTexture.png";
-  worker = HostRuntime::Current().NewObject(PhoneHost::kActivityClass, "share worker");
   receiver_ = HostMessages::AddReceiver(PhoneHost::kShareAnswerMethod, [this](const HostMessage& m) {
     OnShareManagerResult(m.value);
   });
@@ -23,7 +22,6 @@ void ShareManager::Awake() {
 void ShareManager::OnDestroy() {
   if (receiver_) HostMessages::RemoveReceiver(receiver_);
   receiver_ = 0;
-  worker.Dispose();
   SceneSingleton<ShareManager>::OnDestroy();
 }
 
@@ -70,11 +68,20 @@ void ShareManager::OnShareManagerResult(const std::string& result) {
 }
 
 void ShareManager::Post(bool twitter, const std::string& message, const std::string& path) {
-  worker.Call("postTwitterOrFacebook", {twitter, twitter ? message : std::string(), std::string(), path});
+  Worker().Call("postTwitterOrFacebook",
+                {twitter, twitter ? message : std::string(), std::string(), path});
+  worker.Dispose();
+}
+
+HostObject& ShareManager::Worker() {
+  worker = HostRuntime::Current().NewObject(PhoneHost::kActivityClass, "share worker");
+  return worker;
 }
 
 void ShareManager::CreateChooser(const std::string& message, const std::string& path) {
-  if (HostShareFolder::IsInsideDataDirectory(path)) worker.Call("createChooser", {message, path});
+  if (!HostShareFolder::IsInsideDataDirectory(path)) return;
+  Worker().Call("createChooser", {message, path});
+  worker.Dispose();
 }
 
 }  // namespace tl

@@ -24,7 +24,9 @@ class ShareManager : public SceneSingleton<ShareManager> {
 
   ResultAction callback;
   std::string TexturePath;  // "<data directory>/SNSTexture.png"
-  HostObject worker;        // an object of the host's activity class
+  // An object of the host's activity class, made for each request and released after it, so
+  // that no reference outlives the host it came from.
+  HostObject worker;
 
   void Awake() override;
   void OnDestroy() override;
@@ -44,6 +46,7 @@ class ShareManager : public SceneSingleton<ShareManager> {
   void Post(bool twitter, const std::string& message, const std::string& path);
   void CreateChooser(const std::string& message, const std::string& path);
   bool CheckPath(const std::string& path);
+  HostObject& Worker();
   int receiver_ = 0;
 };
 

@@ -91,7 +91,6 @@ struct Sdl2Backend::Impl {
   int overlayCallback = 0;
   bool frameOpen = false;  // world and UI drawn, the overlay pass not yet
   bool videoInited = false;
-  bool screenshotPending = false;
   int screenW = 0, screenH = 0;  // the size the screen was last given
   float renderScale = 1.0f;
   Sdl2FrameTimes times;
@@ -172,10 +171,6 @@ struct Sdl2Backend::Impl {
     times.drawCalls = gl->drawCalls();
     times.meshUploads = world->meshUploads();
     drawMsThisFrame += Ms(Clock::now() - t0);
-    if (screenshotPending) {
-      screenshotPending = false;
-      SaveShot();
-    }
   }
 
   std::string SaveShot() {
@@ -231,7 +226,6 @@ struct Sdl2Backend::Impl {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
           if (e.key.repeat) break;
-          if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) screenshotPending = true;
           KeyCode k = ToKeyCode(e.key.keysym.sym);
           if (k == KeyCode::None) break;
           if (e.type == SDL_KEYDOWN)

@@ -2,7 +2,7 @@
 // Drives the engine in a desktop window: a portrait window (540 × 960 by default, resizable),
 // frames at Application::targetFrameRate with the measured frame time fed to Engine::Step, the
 // mouse as the single pointer and the keyboard through the input injector (Escape is the back
-// key), F12 for a screenshot in the data directory, the world and the UI drawn with OpenGL (an
+// key, F12 the game's screenshot key), the world and the UI drawn with OpenGL (an
 // ES 3.0 context, or desktop 3.3 core where there is no ES one), and sound through the mixer.
 // It also runs under SDL's "offscreen" video driver (EGL without a display on Mesa), so tests
 // can draw and capture frames without a display.

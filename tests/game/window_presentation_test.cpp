@@ -1,0 +1,126 @@
+// The presentation in the real window (SDL's offscreen driver, a replayed script): the quit
+// question on the back key, a simulated notch, the fade into the next stage and a lowered render
+// scale. The screenshots stay in build/artefacts/window_presentation/<test name>/.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/render/ScreenCapture.h"
+#include "platform/storage/FileIO.h"
+#include "platform/storage/JsonUtility.h"
+
+namespace tl {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Session {
+  int exitCode = -1;
+  std::vector<Json> answers;
+};
+
+// Runs the binary with the given arguments under the offscreen video and dummy audio drivers.
+Session Launch(const std::string& args) {
+  std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                    std::string(TL_BINARY_DIR) + "/tierlane " + args + " </dev/null 2>/dev/null";
+  Session run;
+  FILE* out = popen(cmd.c_str(), "r");
+  if (!out) return run;
+  std::string line;
+  for (int c; (c = std::fgetc(out)) != EOF;) {
+    if (c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    if (!line.empty() && line[0] == '{') run.answers.push_back(Json::parse(line));
+    line.clear();
+  }
+  int status = pclose(out);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+struct Rgb {
+  int r, g, b;
+  int Distance(Rgb o) const { return std::abs(r - o.r) + std::abs(g - o.g) + std::abs(b - o.b); }
+};
+
+Rgb Pixel(const ScreenPixels& p, double x, double yFromBottom) {
+  std::uint32_t v = p.At(static_cast<int>(x), p.height - 1 - static_cast<int>(yFromBottom));
+  return {static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 255),
+          static_cast<int>((v >> 8) & 255)};
+}
+
+class WindowPresentation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(TL_BINARY_DIR) / "artefacts" / "window_presentation" /
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+  }
+  ScreenPixels Shot(const std::string& name) {
+    auto p = ScreenCapture::DecodePng(FileIO::ReadAllBytes((dir / (name + ".png")).string()));
+    EXPECT_TRUE(p) << name;
+    return p ? *p : ScreenPixels{};
+  }
+  std::string Args(const std::string& script, const std::string& more = "") {
+    std::ofstream(dir / "script.txt") << script;
+    return "--replay " + (dir / "script.txt").string() + " --data-dir " + (dir / "data").string() +
+           " --shots " + dir.string() + " --seed 7 " + more;
+  }
+  fs::path dir;
+};
+
+TEST_F(WindowPresentation, BackAsksBeforeQuittingUnderANotch) {
+  Session run = Launch(Args("state\nshot 01-notch\nback\nstate\nshot 02-quit-question\nback\nstate\nquit\n",
+                            "--safe-area 0,88,0,68"));
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_EQ(run.answers.size(), 8u);
+  const Json& start = run.answers[0];
+  EXPECT_EQ(start["presentation"]["safeArea"], Json::array({0, 68, 540, 804}));
+  EXPECT_EQ(start["presentation"]["fade"], 0);
+  EXPECT_FALSE(start["presentation"]["quitAsked"].get<bool>());
+  EXPECT_TRUE(run.answers[3]["presentation"]["quitAsked"].get<bool>());
+  EXPECT_EQ(run.answers[3]["presentation"]["backStack"], 1);
+  EXPECT_FALSE(run.answers[6]["presentation"]["quitAsked"].get<bool>());
+  // The question darkens the stage: the same spot is darker with it than without.
+  ScreenPixels plain = Shot("01-notch"), asked = Shot("02-quit-question");
+  Rgb a = Pixel(plain, 40, 300), b = Pixel(asked, 40, 300);
+  EXPECT_LT(b.r + b.g + b.b, a.r + a.g + a.b - 100);
+  // A notch larger than the window is refused with a clear message.
+  Session bad = Launch(Args("quit\n", "--safe-area 0,600,0,600"));
+  EXPECT_NE(bad.exitCode, 0);
+}
+
+TEST_F(WindowPresentation, NextFadesThroughBlackAtALoweredRenderScale) {
+  // A render scale of one half saved by an earlier run.
+  std::ofstream(dir / "data" / "Settings_Data.pomelo")
+      << R"({"target":[{"tag":"SavedRate","data":"{\"target\":[0.5]}"}]})";
+  Session run = Launch(Args("state\nshot 01-half-scale\nbuy\ndrag 0 4\nstart\nuntil won 120\n"
+                            "until result 10\nshot 02-result\nback\nframes 14\nstate\nshot 03-fading\n"
+                            "frames 60\nstate\nquit\n"));
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_EQ(run.answers.size(), 15u);
+  EXPECT_EQ(run.answers[0]["presentation"]["renderScale"], 0.5);
+  ScreenPixels half = Shot("01-half-scale");
+  EXPECT_EQ(half.width, 270);
+  EXPECT_EQ(half.height, 480);
+  const double fading = run.answers[10]["presentation"]["fade"].get<double>();
+  EXPECT_GT(fading, 0.2);
+  EXPECT_LT(fading, 1.0);
+  EXPECT_EQ(run.answers[13]["stage"], 2);
+  // Mid-fade the picture is darker than the result card before it.
+  ScreenPixels result = Shot("02-result"), mid = Shot("03-fading");
+  Rgb r = Pixel(result, 135, 240), m = Pixel(mid, 135, 240);
+  EXPECT_LT(m.r + m.g + m.b, r.r + r.g + r.b);
+}
+
+}  // namespace
+}  // namespace tl

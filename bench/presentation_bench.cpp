@@ -1,0 +1,139 @@
+// The presentation on SDL's offscreen driver (OpenGL; Mesa's llvmpipe where there is no GPU):
+//   BM_OverlayFade     the overlay pass drawing a full-screen fade at 540 × 960, as the extra
+//                      drawing time of a frame with the fade over the same frame without it;
+//                      target <= 0.3 ms (overlay_budget = overlay_ms / 0.3).
+//   BM_RenderScale     the merge-phase frame drawn at render scale 1 and 0.5; the scale-0.5 run
+//                      reports ratio = its draw time / the scale-1 draw time; target <= 0.4.
+//   BM_Screenshot      a 540 × 960 screenshot from the request to the PNG file in place (read
+//                      back, encoded, written atomically); target <= 15 ms.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "actors/PlayerInfoWrapper.h"
+#include "persistence/PomeloStorageManager.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
+#include "platform/render/Screen.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/sdl2/Sdl2Backend.h"
+#include "platform/storage/DataPath.h"
+#include "presentation/FadeManager.h"
+#include "scene/MainScene.h"
+
+using namespace tl;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+double baselineDrawMs = 0.0;  // scale 1, measured by the first BM_RenderScale run
+
+std::string Dir() {
+  std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
+  std::string dir = base + "/tierlane-present-bench-" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// The stage with a full grid, in an offscreen 540 × 960 window.
+std::unique_ptr<Sdl2Backend> Boot() {
+  Debug::SetConsoleEnabled(false);
+  const std::string dir = Dir();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  DataPath::SetOverride(dir);
+  Engine::Reset();
+  Screen::Reset();
+  PomeloStorageManager::Reset();
+  PlayerInfoWrapper w;
+  for (int c = 0; c < 15; ++c) w.infos.push_back({c, c % 8});
+  PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "PLAYER_INFO", w);
+  PomeloStorageManager::Reset();
+  Sdl2Options o;
+  o.hidden = true;
+  o.audio = false;
+  o.finishFrames = true;
+  o.fitToDisplay = false;
+  auto backend = std::make_unique<Sdl2Backend>(o);
+  backend->Open();
+  MainScene::Register(MainSceneOptions{MainScene::LoadData(MainScene::DefaultDataFile()), std::nullopt});
+  SceneManager::LoadScene(MainScene::kName);
+  for (int i = 0; i < 60; ++i) backend->StepFixed(kFrame);  // past the opening fade
+  return backend;
+}
+
+double DrawMs(Sdl2Backend& backend, int frames) {
+  double total = 0;
+  for (int i = 0; i < frames; ++i) {
+    backend.StepFixed(kFrame);
+    total += backend.lastFrame().drawMs;
+  }
+  return total / frames;
+}
+
+void BM_OverlayFade(benchmark::State& state) {
+  auto backend = Boot();
+  Ref<FadeManager> fade = FadeManager::Instance();
+  double with = 0, without = 0;
+  for (auto _ : state) {
+    fade->Hide();
+    without += DrawMs(*backend, 4);
+    fade->fadeColor = Color(0, 0, 0, 0.5f);
+    fade->fadeAlpha = 0.5f;
+    with += DrawMs(*backend, 4);
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double overlay = std::max(0.0, (with - without) / n);
+  state.counters["overlay_ms"] = overlay;
+  state.counters["overlay_budget"] = overlay / 0.3;
+  state.counters["frame_draw_ms"] = with / n;
+}
+BENCHMARK(BM_OverlayFade)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void BM_RenderScale(benchmark::State& state) {
+  const double scale = state.range(0) / 100.0;
+  auto backend = Boot();
+  Screen::SetResolution(static_cast<int>(540 * scale), static_cast<int>(960 * scale));
+  backend->StepFixed(kFrame);
+  double draw = 0;
+  for (auto _ : state) draw += DrawMs(*backend, 1);
+  const double ms = draw / static_cast<double>(state.iterations());
+  state.counters["draw_ms"] = ms;
+  if (state.range(0) == 100) baselineDrawMs = ms;
+  if (state.range(0) != 100 && baselineDrawMs > 0) {
+    state.counters["ratio"] = ms / baselineDrawMs;
+    state.counters["ratio_budget"] = ms / baselineDrawMs / 0.4;
+  }
+}
+BENCHMARK(BM_RenderScale)->ArgName("scale_percent")->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_Screenshot(benchmark::State& state) {
+  auto backend = Boot();
+  const std::string path = Dir() + "/ScreenShot.png";
+  double total = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    if (!ScreenCapture::CaptureScreenshot(path)) state.SkipWithError("capture failed");
+    total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }
+  const double ms = total / static_cast<double>(state.iterations());
+  state.counters["capture_ms"] = ms;
+  state.counters["capture_budget"] = ms / 15.0;
+  state.counters["png_bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

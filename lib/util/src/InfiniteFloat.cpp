@@ -10,8 +10,8 @@
 namespace tl {
 
 const std::array<std::string, 6> InfiniteFloat::unit = {"", "K", "M", "B", "T", "Q"};
-const std::array<std::string, 13> InfiniteFloat::unitC = {
-    "", "万", "億", "兆", "京", "垓", "秭", "穣", "溝", "澗", "正", "載", "極"};
+const std::array<std::string, 13> InfiniteFloat::unitC = {"",   "万", "億", "兆", "京", "垓", "秭",
+                                                          "穣", "溝", "澗", "正", "載", "極"};
 
 namespace {
 
@@ -30,9 +30,13 @@ I64 SubIndex(I64 a, I64 b) {
   if (__builtin_sub_overflow(a, b, &r)) return a >= 0 ? kIndexMax : kIndexMin;
   return r;
 }
-I64 NegIndex(I64 a) { return a == kIndexMin ? kIndexMax : -a; }
+I64 NegIndex(I64 a) {
+  return a == kIndexMin ? kIndexMax : -a;
+}
 
-float Pow10(I64 e) { return FloatExtentions::PowerOfTen(e); }
+float Pow10(I64 e) {
+  return FloatExtentions::PowerOfTen(e);
+}
 
 // Mantissa multiplied by 10^(n mod 3) so that a positive index is a multiple of three.
 inline void AlignIndex(float& m, I64& n) {
@@ -60,15 +64,39 @@ void InfiniteFloat::Normalise(float& m, std::int64_t& n) {
   AlignIndex(m, n);
   // At the ends of the index range the mantissa keeps the digits that the index cannot take.
   if (m > 0.0f) {
-    while (m >= 1000.0f && n <= kIndexMax - 3) { m *= 0.001f; n += 3; }
-    while (m >= 10.0f && n < 0) { m *= 0.1f; n += 1; }
-    while (m < 1.0f && n > 0) { m *= 1000.0f; n -= 3; }
-    while (m < 1.0f && n <= 0 && n > kIndexMin) { m *= 10.0f; n -= 1; }
+    while (m >= 1000.0f && n <= kIndexMax - 3) {
+      m *= 0.001f;
+      n += 3;
+    }
+    while (m >= 10.0f && n < 0) {
+      m *= 0.1f;
+      n += 1;
+    }
+    while (m < 1.0f && n > 0) {
+      m *= 1000.0f;
+      n -= 3;
+    }
+    while (m < 1.0f && n <= 0 && n > kIndexMin) {
+      m *= 10.0f;
+      n -= 1;
+    }
   } else if (m < 0.0f) {
-    while (m <= -1000.0f && n <= kIndexMax - 3) { m *= 0.001f; n += 3; }
-    while (m <= -10.0f && n < 0) { m *= 0.1f; n += 1; }
-    while (m > -1.0f && n > 0) { m *= 1000.0f; n -= 3; }
-    while (m > -1.0f && n <= 0 && n > kIndexMin) { m *= 10.0f; n -= 1; }
+    while (m <= -1000.0f && n <= kIndexMax - 3) {
+      m *= 0.001f;
+      n += 3;
+    }
+    while (m <= -10.0f && n < 0) {
+      m *= 0.1f;
+      n += 1;
+    }
+    while (m > -1.0f && n > 0) {
+      m *= 1000.0f;
+      n -= 3;
+    }
+    while (m > -1.0f && n <= 0 && n > kIndexMin) {
+      m *= 10.0f;
+      n -= 1;
+    }
   } else {
     n = 0;
     return;
@@ -76,7 +104,18 @@ void InfiniteFloat::Normalise(float& m, std::int64_t& n) {
   AlignIndex(m, n);
   // Aligning an index that the loops raised can leave four digits ((500000, -2) becomes
   // (5000, 0)).
-  while ((m >= 1000.0f || m <= -1000.0f) && n <= kIndexMax - 3) { m *= 0.001f; n += 3; }
+  while ((m >= 1000.0f || m <= -1000.0f) && n <= kIndexMax - 3) {
+    m *= 0.001f;
+    n += 3;
+  }
+}
+
+InfiniteFloat InfiniteFloat::Normalised(float m, std::int64_t n) {
+  Normalise(m, n);
+  InfiniteFloat r;
+  r.value = m;
+  r.index = n;
+  return r;
 }
 
 namespace {
@@ -98,11 +137,23 @@ DoubleSplit SplitDouble(double d) {
   }
   I64 p = 0;
   if (d >= 0) {
-    while (d >= 1000.0) { d *= 0.001; p += 3; }
-    while (d > 0.0 && d < 1.0) { d *= 10.0; p -= 1; }
+    while (d >= 1000.0) {
+      d *= 0.001;
+      p += 3;
+    }
+    while (d > 0.0 && d < 1.0) {
+      d *= 10.0;
+      p -= 1;
+    }
   } else {
-    while (d <= -1000.0) { d *= 0.001; p += 3; }
-    while (d > -1.0 && d < 0.0) { d *= 10.0; p -= 1; }
+    while (d <= -1000.0) {
+      d *= 0.001;
+      p += 3;
+    }
+    while (d > -1.0 && d < 0.0) {
+      d *= 10.0;
+      p -= 1;
+    }
   }
   return {d, p};
 }
@@ -111,7 +162,8 @@ DoubleSplit SplitDouble(double d) {
 // number is then below 1e-38 and the float must not be scaled).
 inline bool ScaleFloat(float f, I64 i, float& out) {
   float factor = Pow10(NegIndex(i));
-  if (std::isinf(factor)) [[unlikely]] return false;
+  if (std::isinf(factor)) [[unlikely]]
+    return false;
   out = f * factor;
   return true;
 }
@@ -144,14 +196,18 @@ InfiniteFloat operator/(InfiniteFloat a, InfiniteFloat b) {
   return InfiniteFloat::CreateInstance(a.value / b.value, SubIndex(a.index, b.index));
 }
 
-InfiniteFloat operator-(InfiniteFloat a) { return InfiniteFloat::CreateInstance(-a.value, a.index); }
+InfiniteFloat operator-(InfiniteFloat a) {
+  return InfiniteFloat::CreateInstance(-a.value, a.index);
+}
 
 InfiniteFloat operator+(InfiniteFloat a, float f) {
   float scaled;
   if (!ScaleFloat(f, a.index, scaled)) return a + InfiniteFloat::CreateInstance(f);
   return InfiniteFloat::CreateInstance(a.value + scaled, a.index);
 }
-InfiniteFloat operator+(float f, InfiniteFloat a) { return a + f; }
+InfiniteFloat operator+(float f, InfiniteFloat a) {
+  return a + f;
+}
 
 InfiniteFloat operator-(InfiniteFloat a, float f) {
   float scaled;
@@ -167,7 +223,9 @@ InfiniteFloat operator-(float f, InfiniteFloat a) {
 InfiniteFloat operator*(InfiniteFloat a, float f) {
   return InfiniteFloat::CreateInstance(a.value * f, a.index);
 }
-InfiniteFloat operator*(float f, InfiniteFloat a) { return a * f; }
+InfiniteFloat operator*(float f, InfiniteFloat a) {
+  return a * f;
+}
 InfiniteFloat operator/(InfiniteFloat a, float f) {
   return InfiniteFloat::CreateInstance(a.value / f, a.index);
 }
@@ -180,7 +238,9 @@ InfiniteFloat operator*(InfiniteFloat a, double d) {
   return InfiniteFloat::CreateInstance(a.value * static_cast<float>(s.mantissa),
                                        AddIndex(a.index, s.power));
 }
-InfiniteFloat operator*(double d, InfiniteFloat a) { return a * d; }
+InfiniteFloat operator*(double d, InfiniteFloat a) {
+  return a * d;
+}
 InfiniteFloat operator/(InfiniteFloat a, double d) {
   DoubleSplit s = SplitDouble(d);
   return InfiniteFloat::CreateInstance(a.value / static_cast<float>(s.mantissa),
@@ -221,7 +281,9 @@ InfiniteFloat InfiniteFloat::Pow(int p) const {
   return p < 0 ? 1.0f / r : r;
 }
 
-InfiniteFloat InfiniteFloat::Pow(float p) const { return (Log() * p).Exp(); }
+InfiniteFloat InfiniteFloat::Pow(float p) const {
+  return (Log() * p).Exp();
+}
 
 InfiniteFloat InfiniteFloat::Sqrt() const {
   if (value < 0.0f) return Zero();
@@ -272,7 +334,9 @@ int InfiniteFloat::FloorToInt() const {
   return static_cast<int>(x);
 }
 
-float InfiniteFloat::ToFloat() const { return value * Pow10(index); }
+float InfiniteFloat::ToFloat() const {
+  return value * Pow10(index);
+}
 
 std::uint64_t InfiniteFloat::ToULong() const {
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
@@ -299,7 +363,9 @@ InfiniteFloat InfiniteFloat::Lerp(InfiniteFloat a, InfiniteFloat b, float t) {
 
 // ---- display ----------------------------------------------------------------------------------
 
-std::string InfiniteFloat::ToString() const { return ToString(1, 3); }
+std::string InfiniteFloat::ToString() const {
+  return ToString(1, 3);
+}
 
 std::string InfiniteFloat::ToString(std::span<const std::string> units) const {
   std::string out;

@@ -7,9 +7,10 @@
 // have 1 <= |value| < 10 and a negative index. Within three of either end of the index range
 // the mantissa keeps the digits that the index cannot take, instead of the index wrapping.
 #include <array>
+#include <bit>
+#include <climits>
 #include <compare>
 #include <concepts>
-#include <climits>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -39,18 +40,20 @@ struct InfiniteFloat {
       : InfiniteFloat(static_cast<float>(v), index) {}
   // Unsigned integers keep their leading digits: divided by 1000 while above 10^9.
   template <std::unsigned_integral T>
-    requires(!std::same_as<T, bool>)
-  explicit InfiniteFloat(T v) : InfiniteFloat(FromULong(static_cast<std::uint64_t>(v))) {}
+  requires(!std::same_as<T, bool>) explicit InfiniteFloat(T v)
+      : InfiniteFloat(FromULong(static_cast<std::uint64_t>(v))) {}
   // A double is split in double precision, so values beyond the float range keep their size.
   explicit InfiniteFloat(double v);
 
   // Normalises the pair as it is (no split of the index).
   static InfiniteFloat CreateInstance(float value, std::int64_t index = 0) {
-    InfiniteFloat r;
-    r.value = value;
-    r.index = index;
-    if (!IsNormalForm(value, index)) [[unlikely]] Normalise(r.value, r.index);
-    return r;
+    if (IsNormalForm(value, index)) [[likely]] {
+      InfiniteFloat r;
+      r.value = value;
+      r.index = index;
+      return r;
+    }
+    return Normalised(value, index);
   }
   static InfiniteFloat Zero() { return {}; }
   static InfiniteFloat One() { return CreateInstance(1.0f, 0); }
@@ -68,10 +71,10 @@ struct InfiniteFloat {
   InfiniteFloat Exp() const;         // 50-term series
   InfiniteFloat Log() const;         // natural logarithm, for positive values
   static InfiniteFloat Factorial(std::uint32_t n);
-  InfiniteFloat Floor() const;       // unchanged for an index above 5
-  int FloorToInt() const;            // saturates at the int range
-  float ToFloat() const;             // infinite when out of the float range
-  std::uint64_t ToULong() const;     // 0 for negative values, saturates at the top
+  InfiniteFloat Floor() const;    // unchanged for an index above 5
+  int FloorToInt() const;         // saturates at the int range
+  float ToFloat() const;          // infinite when out of the float range
+  std::uint64_t ToULong() const;  // 0 for negative values, saturates at the top
   static InfiniteFloat Lerp(InfiniteFloat a, InfiniteFloat b, float t);  // unclamped
 
   // Short scale: "1.2K", "12.3M", "999.0", "5.0e20", "5.00e-2".
@@ -96,11 +99,21 @@ struct InfiniteFloat {
 
   // The operand with the smaller index is scaled down to the larger one (multiplying the other
   // by 1 is exact, so one branch-free formula covers both orders).
+  // Sums pick the operands with bit masks rather than a branch, which the compiler would
+  // otherwise make of the selects and mispredict half the time.
   friend InfiniteFloat operator+(InfiniteFloat a, InfiniteFloat b) {
-    const bool aHigh = a.index >= b.index;
-    const float scale = ScaleDown(a.index, b.index);
-    return CreateInstance(a.value * (aHigh ? 1.0f : scale) + b.value * (aHigh ? scale : 1.0f),
-                          aHigh ? a.index : b.index);
+    const std::uint64_t mask = 0 - static_cast<std::uint64_t>(a.index >= b.index);
+    const auto ia = static_cast<std::uint64_t>(a.index), ib = static_cast<std::uint64_t>(b.index);
+    const std::uint64_t up = ia - ib;
+    const std::uint64_t d = (up & mask) | ((0 - up) & ~mask);
+    const float scale = kScaleDown[d < kScaleSteps ? d : kScaleSteps];
+    const auto m32 = static_cast<std::uint32_t>(mask);
+    const std::uint32_t va = std::bit_cast<std::uint32_t>(a.value);
+    const std::uint32_t vb = std::bit_cast<std::uint32_t>(b.value);
+    const float high = std::bit_cast<float>((va & m32) | (vb & ~m32));
+    const float low = std::bit_cast<float>((vb & m32) | (va & ~m32));
+    return CreateInstance(high + low * scale,
+                          static_cast<std::int64_t>((ia & mask) | (ib & ~mask)));
   }
   friend InfiniteFloat operator-(InfiniteFloat a, InfiniteFloat b) {
     const bool aHigh = a.index >= b.index;
@@ -135,30 +148,54 @@ struct InfiniteFloat {
 
   // Integers act as floats.
   template <std::integral T>
-  friend InfiniteFloat operator+(InfiniteFloat a, T i) { return a + static_cast<float>(i); }
+  friend InfiniteFloat operator+(InfiniteFloat a, T i) {
+    return a + static_cast<float>(i);
+  }
   template <std::integral T>
-  friend InfiniteFloat operator+(T i, InfiniteFloat a) { return static_cast<float>(i) + a; }
+  friend InfiniteFloat operator+(T i, InfiniteFloat a) {
+    return static_cast<float>(i) + a;
+  }
   template <std::integral T>
-  friend InfiniteFloat operator-(InfiniteFloat a, T i) { return a - static_cast<float>(i); }
+  friend InfiniteFloat operator-(InfiniteFloat a, T i) {
+    return a - static_cast<float>(i);
+  }
   template <std::integral T>
-  friend InfiniteFloat operator-(T i, InfiniteFloat a) { return static_cast<float>(i) - a; }
+  friend InfiniteFloat operator-(T i, InfiniteFloat a) {
+    return static_cast<float>(i) - a;
+  }
   template <std::integral T>
-  friend InfiniteFloat operator*(InfiniteFloat a, T i) { return a * static_cast<float>(i); }
+  friend InfiniteFloat operator*(InfiniteFloat a, T i) {
+    return a * static_cast<float>(i);
+  }
   template <std::integral T>
-  friend InfiniteFloat operator*(T i, InfiniteFloat a) { return static_cast<float>(i) * a; }
+  friend InfiniteFloat operator*(T i, InfiniteFloat a) {
+    return static_cast<float>(i) * a;
+  }
   template <std::integral T>
-  friend InfiniteFloat operator/(InfiniteFloat a, T i) { return a / static_cast<float>(i); }
+  friend InfiniteFloat operator/(InfiniteFloat a, T i) {
+    return a / static_cast<float>(i);
+  }
   template <std::integral T>
-  friend InfiniteFloat operator/(T i, InfiniteFloat a) { return static_cast<float>(i) / a; }
+  friend InfiniteFloat operator/(T i, InfiniteFloat a) {
+    return static_cast<float>(i) / a;
+  }
 
   template <class T>
-  InfiniteFloat& operator+=(const T& other) { return *this = *this + other; }
+  InfiniteFloat& operator+=(const T& other) {
+    return *this = *this + other;
+  }
   template <class T>
-  InfiniteFloat& operator-=(const T& other) { return *this = *this - other; }
+  InfiniteFloat& operator-=(const T& other) {
+    return *this = *this - other;
+  }
   template <class T>
-  InfiniteFloat& operator*=(const T& other) { return *this = *this * other; }
+  InfiniteFloat& operator*=(const T& other) {
+    return *this = *this * other;
+  }
   template <class T>
-  InfiniteFloat& operator/=(const T& other) { return *this = *this / other; }
+  InfiniteFloat& operator/=(const T& other) {
+    return *this = *this / other;
+  }
 
   // Numeric order, signs included (negative values below zero below positive values).
   friend bool operator<(InfiniteFloat a, InfiniteFloat b) { return Less(a, b, false); }
@@ -193,12 +230,23 @@ struct InfiniteFloat {
     return am >= 1.0f && am < 10.0f;
   }
   static void Normalise(float& m, std::int64_t& n);
+  // The pair through Normalise, out of line: the common path keeps its values in registers.
+  static InfiniteFloat Normalised(float m, std::int64_t n);
 
-  // 10^-(distance between the indices), 0 once it leaves the float range.
+  // 10^-(distance between the indices), 0 once it leaves the float range. Branch-free (a select
+  // and a clamped table look-up): which operand is larger is as good as random in sums.
+  static constexpr std::size_t kScaleSteps = 46;  // 10^0 ... 10^-45, then 0
+  static constexpr std::array<float, kScaleSteps + 1> kScaleDown = [] {
+    std::array<float, kScaleSteps + 1> t{};
+    for (std::size_t k = 0; k < kScaleSteps; ++k)
+      t[k] = FloatExtentions::PowerOfTen(-static_cast<std::int64_t>(k));
+    t[kScaleSteps] = 0.0f;
+    return t;
+  }();
   static float ScaleDown(std::int64_t ia, std::int64_t ib) {
-    const std::uint64_t d = ia >= ib ? static_cast<std::uint64_t>(ia) - static_cast<std::uint64_t>(ib)
-                                     : static_cast<std::uint64_t>(ib) - static_cast<std::uint64_t>(ia);
-    return d > 45 ? 0.0f : FloatExtentions::PowerOfTen(-static_cast<std::int64_t>(d));
+    const std::uint64_t up = static_cast<std::uint64_t>(ia) - static_cast<std::uint64_t>(ib);
+    const std::uint64_t d = ia >= ib ? up : 0 - up;
+    return kScaleDown[d < kScaleSteps ? d : kScaleSteps];
   }
   static std::int64_t AddIndex(std::int64_t a, std::int64_t b) {
     std::int64_t r;

@@ -123,6 +123,66 @@ TEST_F(DeferredCallsTest, EveryLerpKindEndsWithExactlyOneThenTheCallback) {
   }
 }
 
+TEST_F(DeferredCallsTest, FixedLerpsStepOncePerFixedStepOnTheirOwnClock) {
+  // Frames of 1/32 s real time at half speed: one fixed step of 1/64 s per frame, which lasts
+  // 1/32 s of real time. Four frames: the scaled lerp has gone 4/64 s, the real-time one 4/32 s.
+  Time::SetFixedDeltaTime(1.0f / 64.0f);
+  backend.set_frameDelta(1.0 / 32.0);
+  Time::SetTimeScale(0.5f);
+  std::vector<float> scaled, real;
+  DeferredCalls::CallFixedLerp(owner, 0.5f, [&](float v) { scaled.push_back(v); }, Done());
+  DeferredCalls::CallFixedLerpRealTime(owner, 0.5f, [&](float v) { real.push_back(v); }, Done());
+  backend.StepFrames(4);
+  ASSERT_EQ(scaled.size(), 5u);
+  ASSERT_EQ(real.size(), 5u);
+  EXPECT_FLOAT_EQ(scaled.back(), 0.125f);
+  EXPECT_FLOAT_EQ(real.back(), 0.25f);
+
+  // At full speed with frames of two fixed steps, the fixed lerp moves twice per frame.
+  Time::SetTimeScale(1.0f);
+  std::vector<float> full;
+  DeferredCalls::CallFixedLerp(owner, 0.5f, [&](float v) { full.push_back(v); }, Done());
+  backend.StepFrames(4);
+  ASSERT_EQ(full.size(), 9u);
+  EXPECT_FLOAT_EQ(full.back(), 0.25f);
+}
+
+TEST_F(DeferredCallsTest, SmoothLerpStepsByTheSmoothedFrameTime) {
+  std::vector<float> smooth, plain, smoothDelta, delta;
+  DeferredCalls::CallLerpSmooth(owner, 10.0f, [&](float v) {
+    smooth.push_back(v);
+    smoothDelta.push_back(Time::smoothDeltaTime());
+  }, Done());
+  DeferredCalls::CallLerp(owner, 10.0f, [&](float v) {
+    plain.push_back(v);
+    delta.push_back(Time::deltaTime());
+  }, Done());
+  backend.StepFrames(10);
+  backend.set_frameDelta(1.0 / 10.0);  // a slow stretch: the smoothed time lags behind
+  backend.StepFrames(5);
+  ASSERT_EQ(smooth.size(), 16u);
+  bool differs = false;
+  for (std::size_t i = 1; i < smooth.size(); ++i) {
+    EXPECT_NEAR(smooth[i] - smooth[i - 1], smoothDelta[i] / 10.0f, 1e-6f) << i;
+    EXPECT_NEAR(plain[i] - plain[i - 1], delta[i] / 10.0f, 1e-6f) << i;
+    differs = differs || std::fabs(smoothDelta[i] - delta[i]) > 1e-3f;
+  }
+  EXPECT_TRUE(differs);  // the two clocks did part, so the steps tell them apart
+}
+
+TEST_F(DeferredCallsTest, RealTimeWaitWithOnlyACallbackRunsItOnceAfterTheSeconds) {
+  Time::SetTimeScale(0.0f);
+  TaskHandle h = DeferredCalls::CallWaitForRealTimeSeconds(owner, 0.5f, Mark());
+  backend.StepFrames(29);
+  EXPECT_TRUE(frames.empty());
+  backend.Step();  // 30/60 s
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0], 30);
+  backend.StepFrames(60);
+  EXPECT_EQ(frames.size(), 1u);
+  EXPECT_FALSE(h.IsRunning());
+}
+
 TEST_F(DeferredCallsTest, TimeScaleZeroFreezesScaledLerpButNotRealTimeCalls) {
   Time::SetTimeScale(0.0f);
   std::vector<float> scaled;

@@ -14,6 +14,7 @@
 #include "flow/StageManager.h"
 #include "persistence/PomeloStorageManager.h"
 #include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -110,6 +111,9 @@ class Worker {
   // Puts `save` into the data directory through the game's store (as the game writes it) and
   // loads the stage scene from it.
   void Load(const Json& save, GameMode mode, int seed) {
+    // A fresh engine for every load: clocks start at zero, so a run plays the same whatever the
+    // worker played before (a clock grown large loses precision and shifts timings).
+    Engine::Reset();
     Store::Reset();
     for (const char* suffix : {"", ".bak"})
       FileIO::Remove(Store::ToPath(PomeloStorageFilename::Main_Data) + suffix);
@@ -227,10 +231,9 @@ class Worker {
     return top;
   }
 
-  // Prepares with the strategy, presses start and waits for the judgement.
-  RunResult PlayRun(Strategy strategy, int cap) {
+  // Presses start after the strategy's preparation and waits for the judgement.
+  RunResult PlayPrepared() {
     RunResult r;
-    Prepare(strategy, cap);
     r.topTier = TopTier();
     if (!Ok("start")) {
       r.stuck = true;
@@ -254,19 +257,40 @@ class Worker {
     auto& s = Stage();
     Json out{{"ok", true}, {"kind", "chain"}, {"coinsIn", s.coinNum}, {"priceIn", s.GetPlayerCost()}};
     int stage = s.stageNum;
-    int firstWin = 0, topTier = -1, stuck = 0;
+    int firstWin = 0, topTier = -1, stuck = 0, runs = 0, extraCoins = 0;
     double seconds = 0;
-    int runs = 0;
+    // The last lost runs: the grid they ran with, the coins they earned, their length.
+    struct Lost {
+      Json grid;
+      int gain;
+      double seconds;
+    };
+    std::vector<Lost> lost;
     for (int t = 1; t <= job.tries; ++t) {
-      RunResult r = PlayRun(job.strategy, job.cap);
+      Prepare(job.strategy, job.cap);
+      Json grid = Snapshot()["grid"];
+      std::size_t n = lost.size();
+      if (n >= 2 && lost[n - 1].grid == grid && lost[n - 2].grid == grid &&
+          lost[n - 1].gain == lost[n - 2].gain) {
+        // Two lost runs in a row with this very grid and nothing bought or merged since: a run
+        // depends on the grid alone, so the tries left would repeat them. They are counted
+        // without being played.
+        int left = job.tries - t + 1;
+        runs += left;
+        seconds += left * lost.back().seconds;
+        extraCoins = left * lost.back().gain;
+        break;
+      }
+      int coinsAtStart = Stage().coinNum;
+      RunResult r = PlayPrepared();
       ++runs;
       seconds += r.seconds;
       topTier = r.topTier;
       if (r.stuck) {
         // A run without an end: start the stage again from what the player holds.
         ++stuck;
-        Json save = Snapshot();
-        Load(save, job.mode, job.seed + t);
+        Load(Snapshot(), job.mode, job.seed + t);
+        lost.clear();
         continue;
       }
       if (r.won) {
@@ -276,12 +300,12 @@ class Worker {
         break;
       }
       backend_.StepUntil([] { return Phase() == StagePhase::Preparing; }, 10 * kFps);
+      lost.push_back({grid, Stage().coinNum - coinsAtStart, r.seconds});
     }
     Json exit = Snapshot();
-    if (firstWin == 0) {
-      // No win: the stage is skipped with the coins and fighters the player has by now.
-      exit["stage"] = stage + 1;
-    }
+    exit["coins"] = exit["coins"].get<int>() + extraCoins;
+    // No win: the stage is skipped with the coins and fighters the player has by now.
+    if (firstWin == 0) exit["stage"] = stage + 1;
     out["firstWin"] = firstWin;
     out["coinsOut"] = exit["coins"];
     out["topTier"] = topTier;
@@ -296,11 +320,17 @@ class Worker {
     double seconds = 0;
     for (int t = job.from; t < job.to; ++t) {
       Load(job.save, job.mode, job.seed + t);
-      RunResult r = PlayRun(job.strategy, job.cap);
-      ++runs;
-      wins += r.won ? 1 : 0;
-      stuck += r.stuck ? 1 : 0;
-      seconds += r.seconds;
+      int purchases = Stage().purchaseNum;
+      Prepare(job.strategy, job.cap);
+      RunResult r = PlayPrepared();
+      // Without a purchase nothing random happened (a saved grid, no new fighter in a random
+      // cell): every try from this save plays the same, so one stands for the rest.
+      int count = !job.save.is_null() && Stage().purchaseNum == purchases ? job.to - t : 1;
+      runs += count;
+      wins += r.won ? count : 0;
+      stuck += r.stuck ? count : 0;
+      seconds += r.seconds * count;
+      t += count - 1;
     }
     return Json{{"ok", true}, {"kind", "tries"}, {"wins", wins}, {"runs", runs},
                 {"seconds", seconds}, {"stuck", stuck}};

@@ -115,11 +115,13 @@ TEST_F(StageTest, PurchaseWithFullGridChangesNothing) {
   EXPECT_EQ(Actors()->playerLists.size(), 15u);
 }
 
-TEST_F(StageTest, StageElevenPlaysTheFirstLayoutAgain) {
-  PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "STAGE_NUM", 11);
+TEST_F(StageTest, StageAfterTheLastLayoutPlaysTheFirstAgain) {
+  Boot();
+  const int count = Stage()->GetStageDataCount();
+  PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "STAGE_NUM", count + 1);
   PomeloStorageManager::Reset();
   Boot();
-  EXPECT_EQ(Stage()->text_stage->text, "Stage11");
+  EXPECT_EQ(Stage()->text_stage->text, "Stage" + std::to_string(count + 1));
   auto layout = Stage()->GetStageData(0);
   EXPECT_EQ(Actors()->enemyLists.size(), layout.LvInRowData.size() * 5);
   EXPECT_EQ(Actors()->chestLists.size(), 5u);

@@ -257,7 +257,7 @@ class Worker {
     auto& s = Stage();
     Json out{{"ok", true}, {"kind", "chain"}, {"coinsIn", s.coinNum}, {"priceIn", s.GetPlayerCost()}};
     int stage = s.stageNum;
-    int firstWin = 0, topTier = -1, stuck = 0, runs = 0, extraCoins = 0;
+    int firstWin = 0, topTier = -1, stuck = 0, runs = 0, extraCoins = 0, played = 0;
     double seconds = 0;
     // The last lost runs: the grid they ran with, the coins they earned, their length.
     struct Lost {
@@ -270,11 +270,14 @@ class Worker {
       Prepare(job.strategy, job.cap);
       Json grid = Snapshot()["grid"];
       std::size_t n = lost.size();
+      // The tries left can only repeat the last lost run when two lost runs in a row had this
+      // very grid and earned the same, and more coins cannot change what the player does: they
+      // earned nothing, or the grid is full (no purchase possible) and the strategy found no
+      // merge. A run depends on the grid alone, so those tries are counted without being
+      // played.
+      bool full = static_cast<int>(grid.size()) >= StageManager::PlayerPosIndexCount();
       if (n >= 2 && lost[n - 1].grid == grid && lost[n - 2].grid == grid &&
-          lost[n - 1].gain == lost[n - 2].gain) {
-        // Two lost runs in a row with this very grid and nothing bought or merged since: a run
-        // depends on the grid alone, so the tries left would repeat them. They are counted
-        // without being played.
+          lost[n - 1].gain == lost[n - 2].gain && (full || lost[n - 1].gain == 0)) {
         int left = job.tries - t + 1;
         runs += left;
         seconds += left * lost.back().seconds;
@@ -284,6 +287,7 @@ class Worker {
       int coinsAtStart = Stage().coinNum;
       RunResult r = PlayPrepared();
       ++runs;
+      ++played;
       seconds += r.seconds;
       topTier = r.topTier;
       if (r.stuck) {
@@ -311,14 +315,16 @@ class Worker {
     out["topTier"] = topTier;
     out["seconds"] = runs ? seconds / runs : 0.0;
     out["stuck"] = stuck;
+    out["played"] = played;
     out["exit"] = exit;
     return out;
   }
 
   Json Tries(const Job& job) {
-    int wins = 0, runs = 0, stuck = 0;
+    int wins = 0, runs = 0, stuck = 0, played = 0;
     double seconds = 0;
     for (int t = job.from; t < job.to; ++t) {
+      ++played;
       Load(job.save, job.mode, job.seed + t);
       int purchases = Stage().purchaseNum;
       Prepare(job.strategy, job.cap);
@@ -333,7 +339,7 @@ class Worker {
       t += count - 1;
     }
     return Json{{"ok", true}, {"kind", "tries"}, {"wins", wins}, {"runs", runs},
-                {"seconds", seconds}, {"stuck", stuck}};
+                {"seconds", seconds}, {"stuck", stuck}, {"played", played}};
   }
 
   SceneData data_;

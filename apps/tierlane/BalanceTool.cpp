@@ -319,6 +319,12 @@ class Progress {
 
 std::string ModeWord(GameMode m) { return ModeName(m); }
 
+std::string Fixed1(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
+}
+
 int Run(const Options& o) {
   std::string scene = o.scene.empty() ? MainScene::DefaultDataFile() : o.scene;
   try {
@@ -400,6 +406,8 @@ int Run(const Options& o) {
       if (p.busy) return true;
     return false;
   };
+  long played = 0;  // runs played to the judgement (tries that can only repeat are not)
+  auto began = std::chrono::steady_clock::now();
   while (!chains.empty() || !tries.empty() || busy()) {
     if (gInterrupted) {
       pool.Stop();
@@ -422,6 +430,7 @@ int Run(const Options& o) {
         throw std::runtime_error("a worker failed at " + ModeWord(t.mode) + " stage " +
                                  std::to_string(t.stage) + ": " + a.value("error", std::string()));
       progress.Add(t.units);
+      played += a.value("played", 0);
       if (t.stage < report.from && a["kind"] == "chain") {
         enqueue(t.mode, t.strategy, t.stage + 1, a["exit"]);
         continue;
@@ -459,7 +468,10 @@ int Run(const Options& o) {
   ::umask(mask);
   for (const char* f : {"/balance.txt", "/balance.csv", "/balance.svg"})
     ::chmod((o.out + f).c_str(), 0666 & ~mask);
-  std::cerr << "tierlane balance: wrote " << o.out << "/balance.csv, balance.txt and balance.svg\n";
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  std::cerr << "tierlane balance: " << played << " runs played in " << Fixed1(took) << " s on "
+            << workers << " worker" << (workers == 1 ? "" : "s") << "; wrote " << o.out
+            << "/balance.csv, balance.txt and balance.svg\n";
   return 0;
 }
 

@@ -49,14 +49,21 @@ TEST(SaveKillTest, KilledAtAnyMomentTheGameFindsAWholeSave) {
   TempDataDir dir;
   LogCapture log;
   const char* env = std::getenv("SAVE_KILLS");
-  const int kills = env ? std::max(1, std::atoi(env)) : 200;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const int defaultKills = 40;  // a sanitised game starts many times slower
+#else
+  const int defaultKills = 200;
+#endif
+  const int kills = env ? std::max(1, std::atoi(env)) : defaultKills;
   std::mt19937 rng(20261226);
-  std::uniform_int_distribution<int> delayUs(5000, 45000);
+  // The kills fall 5 ... 45 ms after the start; while the game has not been seen to buy at all
+  // in that time (a slow machine, a sanitised build), the window widens.
+  int loUs = 5000, hiUs = 45000, stale = 0;
   int purchasesSeen = 0, torn = 0;
   for (int k = 0; k < kills; ++k) {
     pid_t pid = StartGame(dir.Path(), k);
     ASSERT_GT(pid, 0);
-    ::usleep(static_cast<useconds_t>(delayUs(rng)));
+    ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(loUs, hiUs)(rng)));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -82,6 +89,13 @@ TEST(SaveKillTest, KilledAtAnyMomentTheGameFindsAWholeSave) {
       ++torn;
       ADD_FAILURE() << "kill " << k << ": " << units << " fighter units for " << purchases
                     << " purchases";
+    }
+    if (purchases > 0 || purchasesSeen > 0) {
+      stale = 0;
+    } else if (++stale >= 5 && hiUs < 3000000) {
+      hiUs *= 2;
+      loUs = hiUs / 8;
+      stale = 0;
     }
     purchasesSeen = std::max(purchasesSeen, purchases);
   }

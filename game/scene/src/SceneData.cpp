@@ -165,6 +165,34 @@ FieldTable& FieldTable::StringList(std::string name, std::vector<std::string>& f
   });
 }
 
+FieldTable& FieldTable::Calls(std::string name, std::vector<PersistentCall>& field) {
+  return Add(std::move(name), [&field](const Json& v, const std::string& path) {
+    if (!v.is_array()) throw FieldError{path, "expected an array, found " + Describe(v)};
+    std::vector<PersistentCall> out;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const std::string at = path + "[" + std::to_string(i) + "]";
+      const Json& c = v[i];
+      if (!c.is_object()) throw FieldError{at, "expected an object, found " + Describe(c)};
+      PersistentCall call;
+      for (auto it = c.begin(); it != c.end(); ++it) {
+        const std::string key = it.key();
+        if (key != "target" && key != "method" && key != "argument")
+          throw FieldError{at + "." + key, "unknown member"};
+        if (!it.value().is_string())
+          throw FieldError{at + "." + key, "expected a string, found " + Describe(it.value())};
+        if (key == "target") call.target = it.value().get<std::string>();
+        if (key == "method") call.method = it.value().get<std::string>();
+        if (key == "argument") call.argument = it.value().get<std::string>();
+      }
+      if (call.target.empty()) throw FieldError{at + ".target", "missing"};
+      if (!PersistentCalls::IsRegistered(call.method))
+        throw FieldError{at + ".method", "unknown action \"" + call.method + "\""};
+      out.push_back(std::move(call));
+    }
+    field = std::move(out);
+  });
+}
+
 FieldTable& FieldTable::IntList(std::string name, std::vector<int>& field) {
   return Add(std::move(name), [&field](const Json& v, const std::string& path) {
     if (!v.is_array()) throw FieldError{path, "expected an array, found " + Describe(v)};

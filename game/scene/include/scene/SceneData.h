@@ -7,6 +7,8 @@
 #include <functional>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+
+#include "platform/ui/PersistentCall.h"
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -44,6 +46,10 @@ class FieldTable {
   FieldTable& String(std::string name, std::string& field);
   FieldTable& StringList(std::string name, std::vector<std::string>& field);
   FieldTable& IntList(std::string name, std::vector<int>& field);
+  // Designer-wired calls of an event: [{"target": "path", "method": "SetActive",
+  // "argument": "true"}, …]; the argument may be left out (the event's own is used), the
+  // method must be a registered action.
+  FieldTable& Calls(std::string name, std::vector<PersistentCall>& field);
 
   // An enumeration given by member name ("Warrior") or by its integer value.
   template <class E>

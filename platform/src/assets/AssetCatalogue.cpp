@@ -72,6 +72,14 @@ class Loader {
     cv_.notify_all();
     if (thread_.joinable()) thread_.join();
   }
+  // Main thread: drops the loader's references to the loads it has finished.
+  void Collect() {
+    std::vector<std::shared_ptr<AssetLoadState>> done;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      done.swap(finished_);
+    }
+  }
   void Push(std::shared_ptr<AssetLoadState> s) {
     {
       std::lock_guard<std::mutex> lock(m_);
@@ -106,6 +114,10 @@ class Loader {
         s->read = true;
       }
       s->cv.notify_all();
+      // The main thread lets go of it: a load state holds engine handles, which only that
+      // thread may release.
+      std::lock_guard<std::mutex> lock(m_);
+      finished_.push_back(std::move(s));
     }
   }
 
@@ -139,6 +151,7 @@ class Loader {
   std::mutex m_;
   std::condition_variable cv_;
   std::deque<std::shared_ptr<AssetLoadState>> queue_;
+  std::vector<std::shared_ptr<AssetLoadState>> finished_;
   std::thread thread_;
   bool stop_ = false;
 };
@@ -219,6 +232,7 @@ void ListenForReset() {
     }
     c.loaded.clear();
     c.handles.clear();
+    TheLoader().Collect();
   });
 }
 
@@ -246,6 +260,7 @@ bool AssetHandle::WaitForCompletion() {
     std::unique_lock<std::mutex> lock(state_->mutex);
     state_->cv.wait(lock, [this] { return state_->read; });
   }
+  TheLoader().Collect();
   Make(*state_);
   return state_->error.empty();
 }
@@ -260,6 +275,7 @@ const AssetValue& AssetHandle::Result() {
 }
 
 void AssetHandle::Release() {
+  TheLoader().Collect();
   Catalogue& c = C();
   auto it = c.handles.find(id_);
   id_ = 0;
@@ -375,6 +391,7 @@ void AssetCatalogue::RegisterShared(const std::string& address, std::shared_ptr<
 
 AssetHandle AssetCatalogue::LoadAssetAsync(const std::string& address, const std::string& type) {
   ListenForReset();
+  TheLoader().Collect();
   Catalogue& c = C();
   AssetHandle h;
   h.id_ = c.nextId++;

@@ -60,20 +60,7 @@ std::vector<std::uint8_t> ScreenCapture::EncodePng(const ScreenPixels& pixels) {
   if (pixels.width <= 0 || pixels.height <= 0 ||
       pixels.rgba.size() != static_cast<std::size_t>(pixels.width) * pixels.height * 4)
     throw std::invalid_argument("PNG encoding: the pixel buffer does not match its size");
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(pixels.width);
-  image.height = static_cast<png_uint_32>(pixels.height);
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.rgba.data(), 0, nullptr))
-    throw std::runtime_error(std::string("PNG encoding failed: ") + image.message);
-  std::vector<std::uint8_t> out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.rgba.data(), 0, nullptr))
-    throw std::runtime_error(std::string("PNG encoding failed: ") + image.message);
-  out.resize(size);
-  return out;
+  return PngCodec::Encode(pixels.width, pixels.height, 4, pixels.rgba);
 }
 
 std::optional<ScreenPixels> ScreenCapture::DecodePng(const std::vector<std::uint8_t>& bytes) {

@@ -5,6 +5,7 @@
 #include "presentation/OneActionComponent.h"
 #include "presentation/ParticleDestroyer.h"
 #include "presentation/ParticleDisabler.h"
+#include "presentation/ParticleEventReceiver.h"
 #include "presentation/ParticleLifetime.h"
 #include "util/ActionExtensions.h"
 #include "util/DeferredCalls.h"
@@ -94,6 +95,30 @@ void OneActionComponent::Update() {
   hasAction = false;
   if (action) action();
   Object::Destroy(gameObject());
+}
+
+}  // namespace tl
+
+namespace tl {
+
+void ParticleEventReceiver::Awake() {
+  // Only the particles' start lifetime counts here, the larger of two constants.
+  ParticleLifetimeRules rules{false, false, false, true};
+  interval = std::max(interval, ParticleHierarchyLifetime(gameObject(), rules));
+}
+
+void ParticleEventReceiver::OnEnable() {
+  endTask = DeferredCalls::CallWaitForSeconds(Ref<MonoBehaviour>(this), interval,
+                                              [this] { onEnd.Invoke(); });
+}
+
+void ParticleEventReceiver::OnDisable() {
+  DeferredCalls::SafeStopTask(Ref<MonoBehaviour>(this), endTask);
+  endTask = TaskHandle();
+}
+
+void ParticleSortingOrder::Awake() {
+  if (auto r = GetComponent<ParticleSystemRenderer>()) r->sortingOrder = sortingOrder;
 }
 
 }  // namespace tl

@@ -8,6 +8,7 @@
 #include "presentation/OneActionComponent.h"
 #include "presentation/ParticleDestroyer.h"
 #include "presentation/ParticleDisabler.h"
+#include "presentation/ParticleEventReceiver.h"
 #include "presentation/ParticleLifetime.h"
 
 namespace tl::test {
@@ -139,6 +140,35 @@ TEST_F(ParticleComponentsTest, DisablerWaitsItsIntervalAfterEachActivation) {
   keep->interval = 2.0f;
   slow->SetActive(true);
   EXPECT_FLOAT_EQ(keep->interval, 2.0f);
+}
+
+TEST_F(ParticleComponentsTest, EventReceiverRaisesOnEndAfterTheStartLifetimeAndCancelsWhenOff) {
+  auto fx = GameObject::Create("Ring");
+  fx->SetActive(false);
+  auto ps = System(fx, 0.0f, 5.0f);
+  ps->main.startLifetime = MinMaxCurve::Between(0.5f, 0.25f);  // the larger constant counts
+  auto rx = fx->AddComponent<ParticleEventReceiver>();
+  int ends = 0;
+  rx->OnEnd().AddListener([&] { ++ends; });
+  fx->SetActive(true);
+  EXPECT_FLOAT_EQ(rx->Interval(), 0.5f) << "no duration, trails or sub-emitters";
+  backend.StepFrames(2);
+  EXPECT_EQ(ends, 1);
+  fx->SetActive(false);
+  fx->SetActive(true);
+  backend.StepFrames(1);
+  fx->SetActive(false);  // cancelled before its end
+  backend.StepFrames(4);
+  EXPECT_EQ(ends, 1);
+}
+
+TEST_F(ParticleComponentsTest, SortingOrderGoesToTheParticleRenderer) {
+  auto fx = GameObject::Create("Sorted");
+  fx->SetActive(false);
+  auto r = fx->AddComponent<ParticleSystemRenderer>();
+  fx->AddComponent<ParticleSortingOrder>()->sortingOrder = 7;
+  fx->SetActive(true);
+  EXPECT_EQ(r->sortingOrder, 7);
 }
 
 TEST_F(ParticleComponentsTest, OneActionRunsOnceInTheNextFrameAndRemovesItsObject) {

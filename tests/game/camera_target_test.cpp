@@ -50,7 +50,9 @@ TEST_F(CameraTargetTest, FollowsTheLeadingRunningGroupAndSkipsGoaledOnes) {
     const float lead = Lead();
     const float was = TargetZ();
     backend.Step();
-    if (!Group(1)->isGoaled) EXPECT_FLOAT_EQ(TargetZ(), lead > 0.0f ? lead : was) << i;
+    if (!Group(1)->isGoaled) {
+      EXPECT_FLOAT_EQ(TargetZ(), lead > 0.0f ? lead : was) << i;
+    }
   }
   ASSERT_TRUE(Group(1)->isGoaled);
   // Lane 1 waits at its chest; the target falls back to lane 0, held at its enemy.

@@ -1,81 +1,16 @@
 // The presentation in the real window (SDL's offscreen driver, a replayed script): the quit
 // question on the back key, a simulated notch, the fade into the next stage and a lowered render
 // scale. The screenshots stay in build/artefacts/window_presentation/<test name>/.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
-#include "platform/render/ScreenCapture.h"
-#include "platform/storage/FileIO.h"
-#include "platform/storage/JsonUtility.h"
+#include "WindowReplay.h"
 
 namespace tl {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Session {
-  int exitCode = -1;
-  std::vector<Json> answers;
-};
-
-// Runs the binary with the given arguments under the offscreen video and dummy audio drivers.
-Session Launch(const std::string& args) {
-  std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                    std::string(TL_BINARY_DIR) + "/tierlane " + args + " </dev/null 2>/dev/null";
-  Session run;
-  FILE* out = popen(cmd.c_str(), "r");
-  if (!out) return run;
-  std::string line;
-  for (int c; (c = std::fgetc(out)) != EOF;) {
-    if (c != '\n') {
-      line += static_cast<char>(c);
-      continue;
-    }
-    if (!line.empty() && line[0] == '{') run.answers.push_back(Json::parse(line));
-    line.clear();
-  }
-  int status = pclose(out);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-struct Rgb {
-  int r, g, b;
-  int Distance(Rgb o) const { return std::abs(r - o.r) + std::abs(g - o.g) + std::abs(b - o.b); }
-};
-
-Rgb Pixel(const ScreenPixels& p, double x, double yFromBottom) {
-  std::uint32_t v = p.At(static_cast<int>(x), p.height - 1 - static_cast<int>(yFromBottom));
-  return {static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 255),
-          static_cast<int>((v >> 8) & 255)};
-}
-
-class WindowPresentation : public ::testing::Test {
+class WindowPresentation : public WindowReplayTest {
  protected:
-  void SetUp() override {
-    dir = fs::path(TL_BINARY_DIR) / "artefacts" / "window_presentation" /
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
-  }
-  ScreenPixels Shot(const std::string& name) {
-    auto p = ScreenCapture::DecodePng(FileIO::ReadAllBytes((dir / (name + ".png")).string()));
-    EXPECT_TRUE(p) << name;
-    return p ? *p : ScreenPixels{};
-  }
-  std::string Args(const std::string& script, const std::string& more = "") {
-    std::ofstream(dir / "script.txt") << script;
-    return "--replay " + (dir / "script.txt").string() + " --data-dir " + (dir / "data").string() +
-           " --shots " + dir.string() + " --seed 7 " + more;
-  }
-  fs::path dir;
+  WindowPresentation() : WindowReplayTest("window_presentation") {}
 };
 
 TEST_F(WindowPresentation, BackAsksBeforeQuittingUnderANotch) {

@@ -1,81 +1,16 @@
 // The widgets in the real window (SDL's offscreen driver), through a replayed script of mouse
 // presses: the "How to play" pages one after the other, the Buy button greyed once the coins run
 // short, and the run-progress bar. The screenshots stay in build/artefacts/window_widgets/.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
-#include "platform/render/ScreenCapture.h"
-#include "platform/storage/FileIO.h"
-#include "platform/storage/JsonUtility.h"
+#include "WindowReplay.h"
 
 namespace tl {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Session {
-  int exitCode = -1;
-  std::vector<Json> answers;
-};
-
-// Runs the binary with the given arguments under the offscreen video and dummy audio drivers.
-Session Launch(const std::string& args) {
-  std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                    std::string(TL_BINARY_DIR) + "/tierlane " + args + " </dev/null 2>/dev/null";
-  Session run;
-  FILE* out = popen(cmd.c_str(), "r");
-  if (!out) return run;
-  std::string line;
-  for (int c; (c = std::fgetc(out)) != EOF;) {
-    if (c != '\n') {
-      line += static_cast<char>(c);
-      continue;
-    }
-    if (!line.empty() && line[0] == '{') run.answers.push_back(Json::parse(line));
-    line.clear();
-  }
-  int status = pclose(out);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-struct Rgb {
-  int r, g, b;
-  int Distance(Rgb o) const { return std::abs(r - o.r) + std::abs(g - o.g) + std::abs(b - o.b); }
-};
-
-Rgb Pixel(const ScreenPixels& p, double x, double yFromBottom) {
-  std::uint32_t v = p.At(static_cast<int>(x), p.height - 1 - static_cast<int>(yFromBottom));
-  return {static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 255),
-          static_cast<int>((v >> 8) & 255)};
-}
-
-class WindowWidgets : public ::testing::Test {
+class WindowWidgets : public WindowReplayTest {
  protected:
-  void SetUp() override {
-    dir = fs::path(TL_BINARY_DIR) / "artefacts" / "window_widgets" /
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
-  }
-  ScreenPixels Shot(const std::string& name) {
-    auto p = ScreenCapture::DecodePng(FileIO::ReadAllBytes((dir / (name + ".png")).string()));
-    EXPECT_TRUE(p) << name;
-    return p ? *p : ScreenPixels{};
-  }
-  std::string Args(const std::string& script) {
-    std::ofstream(dir / "script.txt") << script;
-    return "--replay " + (dir / "script.txt").string() + " --data-dir " + (dir / "data").string() +
-           " --shots " + dir.string() + " --seed 7";
-  }
-  fs::path dir;
+  WindowWidgets() : WindowReplayTest("window_widgets") {}
 };
 
 TEST_F(WindowWidgets, HowToPlayPagesGreyedBuyAndTheRunProgressBar) {

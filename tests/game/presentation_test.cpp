@@ -8,11 +8,13 @@
 #include "platform/input/InputInjector.h"
 #include "platform/render/Screen.h"
 #include "platform/render/ScreenCapture.h"
+#include "platform/storage/PlayerPrefs.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "presentation/BackButtonManager.h"
 #include "presentation/FadeManager.h"
 #include "presentation/TouchEffectManager.h"
+#include "scene/HowToPlayPanel.h"
 #include "scene/ScenePresentation.h"
 
 namespace tl::test {
@@ -73,6 +75,35 @@ TEST_F(PresentationTest, BackAsksBeforeQuittingAndClosesTheQuestion) {
   Back();
   ASSERT_TRUE(Click(GameObject::Find("QuitYes")->GetComponent<Button>()));
   EXPECT_TRUE(Application::isQuitting());
+}
+
+TEST_F(PresentationTest, BackClosesTheSettingsAndTheHowToPlayPagesBeforeAskingToQuit) {
+  Boot();
+  Ref<GameObject> settings = GameObject::Find("SettingsButton");
+  ASSERT_TRUE(settings);
+  ASSERT_TRUE(Click(settings->GetComponent<Button>()));
+  backend.Step();
+  ASSERT_TRUE(GameObject::Find("SettingsPanel"));
+  EXPECT_EQ(BackButtonManager::Instance()->depth(), 1u);
+  Back();
+  EXPECT_FALSE(GameObject::Find("SettingsPanel"));
+  EXPECT_FALSE(QuitShown());
+  EXPECT_EQ(BackButtonManager::Instance()->depth(), 0u);
+
+  // The pages over the open settings: the newest closes first, and the pages count as seen.
+  ASSERT_TRUE(Click(settings->GetComponent<Button>()));
+  Ref<HowToPlayPanel> help = GameObject::Find("HowToPlay")->GetComponent<HowToPlayPanel>();
+  help->Open();
+  backend.Step();
+  EXPECT_EQ(BackButtonManager::Instance()->depth(), 2u);
+  Back();
+  EXPECT_FALSE(help->IsOpen());
+  EXPECT_EQ(PlayerPrefs::GetInt(HowToPlayPanel::kShownKey, 0), 1);
+  EXPECT_TRUE(GameObject::Find("SettingsPanel"));
+  Back();
+  EXPECT_FALSE(GameObject::Find("SettingsPanel"));
+  Back();
+  EXPECT_TRUE(QuitShown());
 }
 
 TEST_F(PresentationTest, TheResultCardSharesAScreenshotWithoutItsButtonAndBackGoesOn) {

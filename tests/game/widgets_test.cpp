@@ -1,5 +1,6 @@
 // The stage's widgets as a player meets them: the "How to play" pages, the greyed Buy button, the
 // run-progress bar and the result card. None of them may change what the logic does.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "MainSceneFixture.h"
@@ -7,6 +8,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UI.h"
 #include "presentation/GaugeX.h"
 #include "presentation/MoveTo.h"
 #include "actors/Enemy.h"
@@ -27,6 +29,20 @@ class WidgetsTest : public MainSceneFixture {
     ASSERT_TRUE(Click(b)) << b->name() << " is not clickable";
     backend.StepSeconds(0.5);
   }
+  // The names of the page's graphics that the frame would draw inside the pages' view.
+  std::vector<std::string> DrawnOnPage(const Ref<HowToPlayPanel>& help, int page) {
+    const Transform* pageT = help->pager->content->transform()->GetChild(page).Get();
+    std::vector<std::string> out;
+    for (const UI::DrawItem& item : UI::CollectGraphics()) {
+      const Transform* t = item.graphic->gameObjectPtr()->transformPtr();
+      while (t && t != pageT) t = t->parentPtr();
+      if (!t) continue;
+      Rect r = item.screenRect, c = item.clipRect;
+      if (r.xMin() < c.xMax() && r.xMax() > c.xMin() && r.yMin() < c.yMax() && r.yMax() > c.yMin())
+        out.push_back(item.graphic->name());
+    }
+    return out;
+  }
 };
 
 TEST_F(WidgetsTest, HowToPlayOpensFromTheQuestionMarkAndPagesThroughWithCaptions) {
@@ -39,6 +55,9 @@ TEST_F(WidgetsTest, HowToPlayOpensFromTheQuestionMarkAndPagesThroughWithCaptions
   EXPECT_EQ(help->Page(), 0);
   ASSERT_EQ(help->captions.size(), 4u);
   EXPECT_FALSE(help->pager->prevButton->gameObject()->activeSelf());
+  EXPECT_THAT(DrawnOnPage(help, 0), ::testing::IsSupersetOf({"Heading", "Caption", "Word"}))
+      << "the first page is drawn on the first open";
+  EXPECT_THAT(DrawnOnPage(help, 1), ::testing::IsEmpty());
   // The first caption has been revealing in real time.
   backend.StepSeconds(4.0);
   EXPECT_EQ(help->captions[0]->text, help->captionTexts[0]);
@@ -71,6 +90,8 @@ TEST_F(WidgetsTest, TheWindowsFirstStartOpensThePagesOnceAndDragsTurnThem) {
   backend.Step();
   ASSERT_TRUE(help->IsOpen());
   EXPECT_EQ(help->Page(), 0);
+  EXPECT_THAT(DrawnOnPage(help, 0), ::testing::Contains("Heading"))
+      << "opened without any pointer event, the first page is still laid out";
   // A drag to the left across the pages turns to the next one.
   Rect view = help->pager->viewRect();
   Vector2 from = view.center();

@@ -42,6 +42,17 @@ TEST_F(WindowWidgets, HowToPlayPagesGreyedBuyAndTheRunProgressBar) {
         EXPECT_GT(c.Distance(orange), 150) << "page " << page << " dot " << dot;
     }
   }
+  // Every page has its heading and caption inked on the card, the first one on the first open.
+  for (int page = 0; page < 4; ++page) {
+    ScreenPixels p = Shot("howto-" + std::to_string(page + 1));
+    int ink = 0;
+    for (int y = 340; y < 500; y += 2)
+      for (int x = 80; x < 460; x += 2) {
+        Rgb c = Pixel(p, x, y);
+        ink += c.r + c.g + c.b < 300;
+      }
+    EXPECT_GT(ink, 300) << "page " << page + 1 << " shows no text";
+  }
   // Each page shows a picture of its own.
   ScreenPixels first = Shot("howto-1"), second = Shot("howto-2");
   int differing = 0;

@@ -23,6 +23,8 @@
 #include "presentation/ScreenShotManager.h"
 #include "presentation/ShareManager.h"
 #include "presentation/TouchEffectManager.h"
+#include "scene/HowToPlayPanel.h"
+#include "scene/SceneSound.h"
 #include "util/DeferredCalls.h"
 
 namespace tl {
@@ -192,6 +194,21 @@ void ScenePresentation::Attach(const Parts& parts) {
   }
   quit->gameObject()->SetActive(false);
   back->SetGenericAction([quitGo = quit->gameObject()] { quitGo->SetActive(true); });
+
+  // The settings and the "How to play" pages close with the back key as their own close buttons
+  // do (a click sound, the settings saved, the pages remembered as seen).
+  for (const char* path : {"SettingsPanel", "HowToPlay/HowToPlayPanel"}) {
+    Ref<Transform> t = ui->Find(path);
+    if (!t) continue;
+    Ref<Button> close;
+    if (Ref<SettingsPanel> settings = t->GetComponent<SettingsPanel>()) close = settings->button_close;
+    if (Ref<HowToPlayPanel> help = t->parent()->GetComponent<HowToPlayPanel>()) close = help->button_close;
+    if (!close) continue;
+    Ref<BackEntry> entry = t->gameObject()->AddComponent<BackEntry>();
+    entry->onBack = [close] {
+      if (close) close->onClick.Invoke();
+    };
+  }
 
   // The result card: the back key goes on as Next does; Share captures the screen without the
   // button and posts it with the stage's text.

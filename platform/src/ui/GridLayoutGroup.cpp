@@ -1,9 +1,12 @@
 #include "platform/ui/GridLayoutGroup.h"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
+#include "platform/core/Engine.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UI.h"
 
 namespace tl {
 namespace {
@@ -22,7 +25,24 @@ int CeilDiv(int a, int b) {
   return b > 0 ? (a + b - 1) / b : a;
 }
 
+// Lays out every live grid once a frame before anything is drawn: a panel shown, a child added
+// or a cell size changed since the last pointer event must not be drawn with a stale layout.
+void EnsureLayoutSystem() {
+  static std::uint64_t generation = 0;
+  static bool registered = false;
+  Engine& engine = Engine::Instance();
+  if (registered && generation == engine.generation()) return;
+  registered = true;
+  generation = engine.generation();
+  engine.AddSystem(EnginePhase::Render, "UILayout", [] { UI::UpdateLayout(); }, -200);
+}
+
 }  // namespace
+
+void GridLayoutGroup::OnEnable() {
+  EnsureLayoutSystem();
+  SetLayout();
+}
 
 void GridLayoutGroup::CellCounts(int n, int& x, int& y) const {
   int count = constraintCount < 1 ? 1 : constraintCount;

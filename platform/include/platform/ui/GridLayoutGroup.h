@@ -1,6 +1,7 @@
 #pragma once
 // Places the active children (with a RectTransform) in a grid of equal cells inside this element.
-// The layout is applied by UI::UpdateLayout (before every hit test and draw) or by SetLayout.
+// The layout is applied when the group becomes enabled, by UI::UpdateLayout (before every hit
+// test, and once a frame before the frame is drawn) or by SetLayout.
 #include "platform/core/MonoBehaviour.h"
 #include "platform/math/Vector2.h"
 #include "platform/ui/TextAnchor.h"
@@ -27,6 +28,8 @@ class GridLayoutGroup : public MonoBehaviour {
   TextAnchor childAlignment = TextAnchor::UpperLeft;
   Constraint constraint = Constraint::Flexible;
   int constraintCount = 2;  // values below 1 count as 1
+
+  void OnEnable() override;
 
   // Positions and sizes the children now.
   void SetLayout();

@@ -41,6 +41,9 @@ struct FileState {
   std::uint64_t seq = 0;
   bool checkpointDue = false;
   std::string newest;
+  // The newest version on disk (the file, or the journal record on top of it), as text: a save
+  // of the very same bytes onto the same file writes nothing.
+  std::string durable;
 };
 
 std::map<std::string, PomeloStorageManager::Validator>& Validators() {
@@ -256,9 +259,15 @@ std::vector<PomeloStorageManager::DataSet>& PomeloStorageManager::GetDataSetList
   std::exception_ptr cause;
   std::string reason;
   try {
-    list = ReadChecked(filename, path);
+    std::string text = LoadJson(path);
+    list = ParseChecked(filename, text);
     state.diskGood = true;
-    fromJournal();
+    if (fromJournal() && state.newest == text) {
+      // The newest record is the file itself: nothing for a checkpoint to do.
+      state.checkpointDue = false;
+      state.newest.clear();
+    }
+    state.durable = state.checkpointDue ? state.newest : std::move(text);
     return list;
   } catch (const std::exception& e) {
     int code = 0;
@@ -408,8 +417,13 @@ void PomeloStorageManager::SaveList(PomeloStorageFilename filename, std::vector<
           state.unreadableCode ? state.unreadableCode : EIO, std::generic_category(),
           "not saving over '" + path + "', which could not be read (" + state.unreadable + ")");
     std::string text = JsonUtility::ToJson(Serialization<DataSet>(list));
-    KeepDamaged(state, path);
-    WriteDurably(filename, &state, path, text);
+    const bool unchanged = state.diskGood && !state.damagedInPlace && !state.durable.empty() &&
+                           text == state.durable && state.stamp &&
+                           Journal::StampOf(path) == state.stamp;
+    if (!unchanged) {
+      KeepDamaged(state, path);
+      WriteDurably(filename, &state, path, text);
+    }
   } catch (...) {
     Status().lastError = std::current_exception();
     throw;
@@ -429,6 +443,7 @@ void PomeloStorageManager::SaveList(PomeloStorageFilename filename, std::vector<
 void PomeloStorageManager::WriteDurably(PomeloStorageFilename filename, void* stateP,
                                         const std::string& path, const std::string& text) {
   auto& state = *static_cast<FileState*>(stateP);
+  state.durable.clear();  // until one of the writes below has succeeded
   // A process that ends normally leaves its files up to date; a killed one leaves the journal.
   static const bool atExit = [] {
     std::atexit([] { Checkpoint(); });
@@ -444,6 +459,7 @@ void PomeloStorageManager::WriteDurably(PomeloStorageFilename filename, void* st
     state.checkpointDue = false;
     state.newest.clear();
     state.stamp = Journal::StampOf(path);
+    state.durable = text;
     if (!state.stamp || !JournalEnabled()) return;
     try {
       if (!state.journal) state.journal = std::make_unique<Journal>(JournalPath(filename));
@@ -461,6 +477,7 @@ void PomeloStorageManager::WriteDurably(PomeloStorageFilename filename, void* st
     state.checkpointDue = false;
     state.newest.clear();
     state.stamp = Journal::StampOf(path);
+    state.durable = text;
     return;
   }
   if (!state.journal) {
@@ -471,6 +488,7 @@ void PomeloStorageManager::WriteDurably(PomeloStorageFilename filename, void* st
   state.journal->Append(++state.seq, *state.stamp, text);
   state.checkpointDue = true;
   state.newest = text;
+  state.durable = text;
 }
 
 void PomeloStorageManager::Checkpoint(PomeloStorageFilename filename) {

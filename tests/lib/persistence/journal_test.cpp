@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -100,6 +101,33 @@ TEST_F(JournalTest, ADurableWriteIsOneWriteAndOneFlushOfTheJournal) {
       dir.Read("Main_Data.pomelo").find(R"({"tag":"PURCHASE_NUM","data":"{\"target\":[3.0]}"})"),
       std::string::npos);
   EXPECT_EQ(dir.Read("Main_Data.pomelo").back(), '}');
+  EXPECT_EQ(Restart(), 3);
+}
+
+TEST_F(JournalTest, SavingWhatIsAlreadyStoredTouchesNoFile) {
+  auto nothing = [] { return std::vector<Stage>{}; };
+  Action(1);
+  EXPECT_EQ(Steps([] { Action(1); }), nothing());
+  // After a restart the journal's record is the file itself: no checkpoint due either.
+  EXPECT_EQ(Restart(), 1);
+  EXPECT_EQ(Steps([] {
+              Action(1);
+              PSM::Checkpoint();
+            }),
+            nothing());
+  // The newest version in the journal, ahead of the file, counts as stored too.
+  Action(2);
+  EXPECT_EQ(Restart(), 2);
+  EXPECT_EQ(Steps([] { Action(2); }), nothing());
+  EXPECT_FALSE(Steps([] { PSM::Checkpoint(); }).empty());
+  // A change is written, and so is the same content over a file rewritten outside the game.
+  EXPECT_FALSE(Steps([] { Action(3); }).empty());
+  PSM::Checkpoint();
+  dir.Write("Main_Data.pomelo", dir.Read("Main_Data.pomelo"));
+  std::filesystem::last_write_time(dir.File("Main_Data.pomelo"),
+                                   std::filesystem::file_time_type::clock::now() +
+                                       std::chrono::seconds(5));
+  EXPECT_FALSE(Steps([] { Action(3); }).empty());
   EXPECT_EQ(Restart(), 3);
 }
 

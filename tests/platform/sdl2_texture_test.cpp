@@ -13,6 +13,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/GUI.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/Screen.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/render/Shader.h"
@@ -116,10 +118,23 @@ TEST_F(Sdl2TextureTest, ImagesShowTheirSpriteAndTheBlendMixesTwoTextures) {
   blended->material->SetTexture("_MainTex", Texture2D::Solid(4, 4, Color::black()));
   blended->material->SetTexture("_SubTex", Texture2D::Solid(4, 4, Color::white()));
   blended->material->SetFloat("_TexLerp", 0.5f);
+  // Mixed with a clear texture, the picture itself turns half clear: the colours and the
+  // coverage of both textures are mixed, not one picture laid over the other.
+  auto clearing = UI::Create<Image>("BlendToClear", canvas->transform());
+  clearing->rectTransform()->sizeDelta = Vector2(200, 100);
+  clearing->rectTransform()->anchoredPosition = Vector2(0, -380);
+  clearing->sprite = image->sprite;
+  clearing->material = Material::Create("blendToClear", Shader::Find("Sprites/TexLerp"));
+  clearing->material->SetTexture("_MainTex", Texture2D::Solid(4, 4, Color::red()));
+  clearing->material->SetTexture("_SubTex", Texture2D::Solid(4, 4, Color(0, 0, 1, 0)));
+  clearing->material->SetFloat("_TexLerp", 0.5f);
   ScreenPixels p = Frame("images");
   EXPECT_TRUE(Near(At(p, 200, 680), {255, 0, 0})) << At(p, 200, 680).r;
   EXPECT_TRUE(Near(At(p, 340, 680), {0, 0, 255}));
   EXPECT_TRUE(Near(At(p, 270, 280), {128, 128, 128}, 20)) << At(p, 270, 280).r;
+  // (0.5, 0, 0.5) at coverage 0.5 over the white background.
+  const Rgb half = At(p, 270, 100);
+  EXPECT_TRUE(Near(half, {191, 128, 191}, 20)) << half.r << " " << half.g << " " << half.b;
   // A texture changed and applied shows the new pixels next frame.
   auto t = std::static_pointer_cast<Texture2D>(image->sprite->texture());
   for (int y = 0; y < 8; ++y)
@@ -140,6 +155,44 @@ TEST_F(Sdl2TextureTest, SpritesStandInTheWorldOnTheirPivot) {
   EXPECT_TRUE(Near(At(p, 430, 560), {0, 0, 255}));
   EXPECT_TRUE(Near(At(p, 250, 560), {255, 255, 255}));  // left of the pivot: background
   EXPECT_TRUE(Near(At(p, 300, 460), {255, 255, 255}));  // below it
+}
+
+TEST_F(Sdl2TextureTest, WorldSpritesHideBehindNearerMeshesAndBlendTheirTwoTextures) {
+  // A green cube of 2 units about the origin, between a sprite behind it and one in front.
+  auto cube = GameObject::CreatePrimitive(PrimitiveType::Cube);
+  cube->transform()->set_localScale(Vector3(2, 2, 2));
+  auto green = Material::Create("green", Shader::Find("Unlit/Color"));
+  green->SetColor(Color::green());
+  cube->GetComponent<MeshRenderer>()->set_sharedMaterial(green);
+  auto sprite = Sprite::Create(Halves(), Rect(0, 0, 8, 8), Vector2(0.0f, 0.0f), 4.0f);
+  auto behind = GameObject::Create("Behind");
+  behind->AddComponent<SpriteRenderer>()->sprite = sprite;
+  behind->transform()->set_position(Vector3(0, -1, 3));
+  auto before = GameObject::Create("InFront");
+  before->AddComponent<SpriteRenderer>()->sprite = sprite;
+  before->transform()->set_position(Vector3(-2, -1, -3));
+  // A sprite cross-fading from opaque red into a clear texture, half way.
+  auto fading = GameObject::Create("Fading");
+  auto fr = fading->AddComponent<SpriteRenderer>();
+  fr->sprite = sprite;
+  auto blend = Material::Create("blend", Shader::Find("Sprites/TexLerp"));
+  blend->SetTexture("_MainTex", Texture2D::Solid(4, 4, Color::red()));
+  blend->SetTexture("_SubTex", Texture2D::Solid(4, 4, Color(0, 0, 1, 0)));
+  blend->SetFloat("_TexLerp", 0.5f);
+  fr->set_sharedMaterial(blend);
+  fading->transform()->set_position(Vector3(-1, 2.5f, 0));
+
+  ScreenPixels p = Frame("world_sprite_depth");
+  // 96 pixels per unit about (270, 480): the cube spans x 174 … 366.
+  EXPECT_TRUE(Near(At(p, 320, 480), {0, 255, 0})) << "the sprite behind the cube is hidden";
+  EXPECT_TRUE(Near(At(p, 420, 480), {0, 0, 255})) << "beside the cube it shows";
+  EXPECT_TRUE(Near(At(p, 220, 480), {0, 0, 255})) << "the sprite in front covers the cube";
+  EXPECT_TRUE(Near(At(p, 120, 480), {255, 0, 0}));
+  const Rgb half = At(p, 270, 800);
+  EXPECT_TRUE(Near(half, {191, 128, 191}, 20)) << half.r << " " << half.g << " " << half.b;
+  blend->SetFloat("_TexLerp", 1.0f);
+  p = Frame("world_sprite_faded");
+  EXPECT_TRUE(Near(At(p, 270, 800), {255, 255, 255})) << "fully faded into the clear texture";
 }
 
 TEST_F(Sdl2TextureTest, TheOverlayPassDrawsAboveTheUi) {

@@ -93,7 +93,9 @@ void main() {
   vColor = aColor;
   vShape = aShape;
   vExtra = aExtra;
-  gl_Position = vec4(aPos.x * 2.0 / uTarget.x - 1.0, 1.0 - aPos.y * 2.0 / uTarget.y, 0.0, 1.0);
+  // Quads other than panels may carry a depth (world sprites tested against the meshes).
+  float depth = aExtra.w > 1.5 && aExtra.w < 2.5 ? 0.0 : aShape.x;
+  gl_Position = vec4(aPos.x * 2.0 / uTarget.x - 1.0, 1.0 - aPos.y * 2.0 / uTarget.y, depth, 1.0);
 }
 )";
 
@@ -103,6 +105,7 @@ in vec4 vColor;
 in vec4 vShape;
 flat in vec4 vExtra;
 uniform sampler2D uTexture;
+uniform sampler2D uSubTexture;
 layout(location = 0) out vec4 fragColor;
 
 // Whether the pixel centre p lies in the rounded rectangle of w x h pixels: each row is inset
@@ -125,6 +128,9 @@ void main() {
     fragColor = vColor;
   } else if (mode < 1.5) {
     fragColor = texture(uTexture, vUv) * vColor;
+  } else if (mode > 2.5) {
+    // Two textures mixed by the factor in vExtra.z (0: the first, 1: the second).
+    fragColor = mix(texture(uTexture, vUv), texture(uSubTexture, vUv), vExtra.z) * vColor;
   } else {
     vec2 p = vShape.xy;
     float w = vExtra.x, h = vExtra.y, k = vExtra.z, rad = vShape.z, lip = vShape.w;
@@ -278,6 +284,18 @@ void QuadBatch::Use(GLuint texture) {
   texture_ = texture;
 }
 
+void QuadBatch::UseSub(GLuint texture) {
+  if (texture == 0 || texture == subTexture_) return;
+  if (subTexture_ != 0) Flush();
+  subTexture_ = texture;
+}
+
+void QuadBatch::SetDepthTest(bool on) {
+  if (on == depthTest_) return;
+  Flush();
+  depthTest_ = on;
+}
+
 void QuadBatch::Solid(float x, float y, float w, float h, Rgba8 c) {
   if (w <= 0.0f || h <= 0.0f || c.a == 0) return;
   const float xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
@@ -299,7 +317,16 @@ void QuadBatch::Quad(GLuint texture, const Corner (&k)[4], Rgba8 c) {
   Use(texture);
   const float mode = texture ? 1.0f : 0.0f;
   for (const Corner& q : k)
-    Push({q.x, q.y, q.u, q.v, c.r, c.g, c.b, c.a, 0, 0, 0, 0, 0, 0, 1, mode});
+    Push({q.x, q.y, q.u, q.v, c.r, c.g, c.b, c.a, q.z, 0, 0, 0, 0, 0, 1, mode});
+}
+
+void QuadBatch::Blend(GLuint texture, GLuint sub, float lerp, const Corner (&k)[4], Rgba8 c) {
+  if (c.a == 0 || !texture || !sub) return;
+  Use(texture);
+  UseSub(sub);
+  const float l = std::clamp(lerp, 0.0f, 1.0f);
+  for (const Corner& q : k)
+    Push({q.x, q.y, q.u, q.v, c.r, c.g, c.b, c.a, q.z, 0, 0, 0, 0, 0, l, 3});
 }
 
 void QuadBatch::Panel(int x, int y, int w, int h, int radius, float shade, Rgba8 c) {
@@ -332,6 +359,11 @@ void QuadBatch::Flush() {
   glUseProgram(p.quad.id());
   glUniform2f(p.quadTarget, static_cast<float>(targetW_), static_cast<float>(targetH_));
   glUniform1i(p.quadTexture, 0);
+  if (subTexture_) {
+    glUniform1i(p.quadSubTexture, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, subTexture_);
+  }
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glBindVertexArray(vao_);
@@ -348,7 +380,13 @@ void QuadBatch::Flush() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
                  GL_STATIC_DRAW);
   }
-  glDisable(GL_DEPTH_TEST);
+  if (depthTest_) {
+    // Behind the meshes already drawn, hidden; the quads themselves leave no depth.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
@@ -362,6 +400,7 @@ void QuadBatch::Flush() {
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
   gl_.CountDraw();
   if (clipped_) glDisable(GL_SCISSOR_TEST);
+  if (depthTest_) glDisable(GL_DEPTH_TEST);
   glBindVertexArray(0);
   vertices_.clear();
 }
@@ -418,6 +457,7 @@ GlRenderer::GlRenderer(bool es) : es_(es) {
   programs_.quad.Build(es, kQuadVertex, kQuadFragment);
   programs_.quadTarget = programs_.quad.Uniform("uTarget");
   programs_.quadTexture = programs_.quad.Uniform("uTexture");
+  programs_.quadSubTexture = programs_.quad.Uniform("uSubTexture");
   programs_.lit.Build(es, kMeshVertex, kMeshFragment, "#define LIT 1\n");
   programs_.litViewProj = programs_.lit.Uniform("uViewProj");
   programs_.litUp = programs_.lit.Uniform("uUp");

@@ -89,9 +89,11 @@ struct GlFramebuffer {
 
 class QuadBatch {
  public:
-  // One corner of a quad: where (target pixels, origin top-left), texture coordinate.
+  // One corner of a quad: where (target pixels, origin top-left), texture coordinate, and the
+  // depth (-1 near ... 1 far, as the meshes' clip space) used while SetDepthTest is on.
   struct Corner {
     float x, y, u, v;
+    float z = 0.0f;
   };
   explicit QuadBatch(GlRenderer& gl);
   ~QuadBatch();
@@ -105,6 +107,12 @@ class QuadBatch {
                 float v1, Rgba8 color = {});
   // Any four corners (in order around the quad) with a texture (0: none, colour only).
   void Quad(GLuint texture, const Corner (&corners)[4], Rgba8 color);
+  // Four corners showing `texture` mixed into `sub` by `lerp` (0 ... 1; both at the same
+  // texture coordinates), tinted by `color`: the cross-fade of two pictures in one draw.
+  void Blend(GLuint texture, GLuint sub, float lerp, const Corner (&corners)[4], Rgba8 color);
+  // Quads added from now on are tested against the bound depth buffer (hidden behind what is
+  // nearer) without writing it; off by default.
+  void SetDepthTest(bool on);
   // A rounded rectangle in whole pixels with a darker lip `shade` (0 ... 1) along its bottom,
   // the shape worked out per pixel: rows inset by the circle of `radius` at the corners.
   void Panel(int x, int y, int w, int h, int radius, float shade, Rgba8 color);
@@ -118,17 +126,20 @@ class QuadBatch {
   struct Vertex {
     float x, y, u, v;
     std::uint8_t r, g, b, a;
-    float lx, ly, radius, lip;  // panel: pixel in the quad, corner radius, lip height
-    float w, h, shade, mode;    // panel size, lip darkening; mode 0 solid, 1 texture, 2 panel
+    float lx, ly, radius, lip;  // panel: pixel in the quad, corner radius, lip height; else lx: depth
+    float w, h, shade, mode;    // panel size, lip darkening (blend: the factor); mode 0 solid,
+                                // 1 texture, 2 panel, 3 two textures blended
   };
   void Push(const Vertex& v) { vertices_.push_back(v); }
   void Use(GLuint texture);
+  void UseSub(GLuint texture);
 
   GlRenderer& gl_;
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
   std::size_t iboQuads_ = 0;
   std::vector<Vertex> vertices_;
-  GLuint texture_ = 0;
+  GLuint texture_ = 0, subTexture_ = 0;
+  bool depthTest_ = false;
   bool clipped_ = false;
   int clip_[4] = {0, 0, 0, 0};
   int targetW_ = 1, targetH_ = 1;
@@ -215,7 +226,7 @@ class GlRenderer {
   struct Programs {
     GlProgram quad;         // the quad batch
     GlProgram lit, unlit;   // world meshes
-    GLint quadTarget = -1, quadTexture = -1;
+    GLint quadTarget = -1, quadTexture = -1, quadSubTexture = -1;
     GLint litViewProj = -1, litUp = -1, litLight = -1;
     GLint unlitViewProj = -1;
   };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
@@ -126,6 +128,13 @@ void Renderer3D::View::Project(Vector3 c, float& x, float& y) const {
   }
   x = vx + (nx + 1.0f) * 0.5f * vw;
   y = vy + (1.0f - ny) * 0.5f * vh;
+}
+
+float Renderer3D::View::Depth(Vector3 c) const {
+  const float n = nearZ, f = farZ;
+  if (ortho) return (2.0f * c.z - f - n) / (f - n);
+  const float z = c.z > 1e-6f ? c.z : 1e-6f;
+  return ((f + n) * z - 2.0f * f * n) / ((f - n) * z);
 }
 
 Renderer3D::~Renderer3D() {
@@ -517,6 +526,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   std::stable_sort(overlays_.begin(), overlays_.end(),
                    [](const Overlay& a, const Overlay& b) { return a.depth > b.depth; });
   for (const Overlay& o : overlays_) {
+    if (o.kind != 2) gl_.quads().SetDepthTest(false);
     if (o.kind == 0)
       DrawLabel(v, *static_cast<const TextMesh*>(o.what), o.cam, fonts);
     else if (o.kind == 2)
@@ -524,6 +534,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     else
       DrawBar(v, *static_cast<const Renderer*>(o.what), o.cam);
   }
+  gl_.quads().SetDepthTest(false);
   gl_.quads().Flush();
 }
 
@@ -533,7 +544,18 @@ void Renderer3D::DrawSprite(const View& v, const SpriteRenderer& r) {
   const Material* mat = r.sharedMaterials.empty() ? nullptr : r.sharedMaterials[0].get();
   std::shared_ptr<Texture> tex = mat ? mat->GetTexture("_MainTex") : nullptr;
   if (!tex) tex = s.texture();
+  // A blend material cross-fades "_MainTex" into "_SubTex" by "_TexLerp".
+  static const std::string kTexLerp = "Sprites/TexLerp";
+  std::shared_ptr<Texture> sub;
+  float lerp = 0.0f;
+  if (mat && mat->shader() && mat->shader()->name() == kTexLerp) {
+    sub = mat->GetTexture("_SubTex");
+    lerp = std::clamp(mat->GetFloat("_TexLerp"), 0.0f, 1.0f);
+    if (!sub || lerp <= 0.0f) sub.reset();
+    else if (lerp >= 1.0f) tex = std::exchange(sub, nullptr);
+  }
   const GLuint id = textures_->Get(*tex);
+  const GLuint subId = sub ? textures_->Get(*sub) : 0;
   if (!id) return;
   const Vector2 size = s.worldSize(), pivot = s.pivot();
   const Rect uv = s.uvRect();
@@ -553,10 +575,17 @@ void Renderer3D::DrawSprite(const View& v, const SpriteRenderer& r) {
     v.Project(c, corners[i].x, corners[i].y);
     corners[i].u = us[i];
     corners[i].v = vs[i];
+    corners[i].z = v.Depth(c);
   }
   Color tint = r.color;
   if (mat && mat->HasProperty("_Color")) tint = tint * mat->color();
-  gl_.quads().Quad(id, corners, Rgba8::From(tint));
+  // Sprites are hidden behind nearer meshes and blend over what lies behind them.
+  QuadBatch& quads = gl_.quads();
+  quads.SetDepthTest(true);
+  if (subId)
+    quads.Blend(id, subId, lerp, corners, Rgba8::From(tint));
+  else
+    quads.Quad(id, corners, Rgba8::From(tint));
 }
 
 void Renderer3D::DrawRuns(const std::vector<Item>& items, const float* viewProj, const View& v) {

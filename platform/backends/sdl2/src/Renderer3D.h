@@ -72,6 +72,8 @@ class Renderer3D {
     int targetH = 1;
     // Camera space → target pixels (top-left origin).
     void Project(Vector3 c, float& x, float& y) const;
+    // Camera space → the depth the meshes' clip space gives it (-1 at the near plane, 1 far).
+    float Depth(Vector3 c) const;
   };
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;

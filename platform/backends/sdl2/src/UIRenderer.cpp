@@ -243,12 +243,14 @@ void UIRenderer::DrawSprite(const Image& image, float x, float y, float w, float
     std::shared_ptr<Texture> sub = m->GetTexture("_SubTex");
     const float l = std::clamp(m->GetFloat("_TexLerp"), 0.0f, 1.0f);
     if (!main) main = sprite.texture();
-    if (GLuint t = l < 1.0f ? uploads_->Get(*main) : 0)
+    const GLuint a = l < 1.0f || !sub ? uploads_->Get(*main) : 0;
+    const GLuint b = sub && l > 0.0f ? uploads_->Get(*sub) : 0;
+    if (a && b) {
+      const QuadBatch::Corner q[4] = {
+          {x, y, u0, v0}, {x + w, y, u1, v0}, {x + w, y + h, u1, v1}, {x, y + h, u0, v1}};
+      quads.Blend(a, b, l, q, Rgba8::From(color));
+    } else if (GLuint t = a ? a : b) {
       quads.Textured(t, x, y, w, h, u0, v0, u1, v1, Rgba8::From(color));
-    if (GLuint t = sub && l > 0.0f ? uploads_->Get(*sub) : 0) {
-      Color c = color;
-      if (l < 1.0f) c.a *= l;
-      quads.Textured(t, x, y, w, h, u0, v0, u1, v1, Rgba8::From(c));
     }
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
@@ -110,6 +111,59 @@ void AnimatorController::SetDefaultState(std::string_view name) {
   defaultHash_ = Animator::StringToHash(name);
 }
 
+int AnimatorController::AddLayer(std::string_view name) {
+  if (name.empty()) throw std::invalid_argument("AnimatorController.AddLayer: empty layer name");
+  if (name == kBaseLayerName ||
+      std::any_of(layers_.begin(), layers_.end(), [&](auto& l) { return l.name == name; }))
+    throw std::invalid_argument("AnimatorController.AddLayer: layer \"" + std::string(name) +
+                                "\" exists");
+  layers_.push_back(AnimatorControllerLayer{std::string(name), {}, 0});
+  return static_cast<int>(layers_.size());
+}
+
+AnimatorState& AnimatorController::AddState(int layer, std::string_view name, float lengthSeconds,
+                                            bool loop) {
+  if (layer == 0) return AddState(name, lengthSeconds, loop);
+  if (layer < 0 || layer > static_cast<int>(layers_.size()))
+    throw std::out_of_range("AnimatorController.AddState: no layer " + std::to_string(layer));
+  AnimatorControllerLayer& l = layers_[static_cast<std::size_t>(layer - 1)];
+  AnimatorState s;
+  s.name = std::string(name);
+  s.hash = Animator::StringToHash(name);
+  s.fullPathHash = Animator::StringToHash(l.name + "." + s.name);
+  s.length = lengthSeconds > 0.0f ? lengthSeconds : 1.0f;
+  s.loop = loop;
+  l.states.push_back(std::move(s));
+  if (l.states.size() == 1) l.defaultHash = l.states.front().hash;
+  return l.states.back();
+}
+
+void AnimatorController::SetDefaultState(int layer, std::string_view name) {
+  if (layer == 0) return SetDefaultState(name);
+  if (layer < 0 || layer > static_cast<int>(layers_.size()))
+    throw std::out_of_range("AnimatorController.SetDefaultState: no layer " +
+                            std::to_string(layer));
+  layers_[static_cast<std::size_t>(layer - 1)].defaultHash = Animator::StringToHash(name);
+}
+
+std::string AnimatorController::layerName(int layer) const {
+  if (layer == 0) return kBaseLayerName;
+  if (layer < 0 || layer > static_cast<int>(layers_.size())) return {};
+  return layers_[static_cast<std::size_t>(layer - 1)].name;
+}
+
+void AnimatorController::AddParameter(std::string_view name, AnimatorParameterKind kind,
+                                      float defaultFloat, int defaultInt, bool defaultBool) {
+  AnimatorControllerParameter p{std::string(name), Animator::StringToHash(name), kind,
+                                defaultFloat, defaultInt, defaultBool};
+  for (auto& q : parameters_)
+    if (q.nameHash == p.nameHash) {
+      q = std::move(p);
+      return;
+    }
+  parameters_.push_back(std::move(p));
+}
+
 // FNV-1a, folded to a signed 32-bit value.
 int Animator::StringToHash(std::string_view name) {
   std::uint32_t h = 2166136261u;
@@ -123,8 +177,8 @@ int Animator::StringToHash(std::string_view name) {
 Animator::Animator() = default;
 
 Animator::Animator(const Animator& other)
-    : MonoBehaviour(other), speed(other.speed), controller_(other.controller_),
-      params_(other.params_) {
+    : MonoBehaviour(other), keepAnimatorStateOnDisable(other.keepAnimatorStateOnDisable),
+      speed(other.speed), controller_(other.controller_), params_(other.params_) {
   states_ = other.states_;
   for (auto& s : states_)
     for (auto& b : s.behaviours)
@@ -162,12 +216,71 @@ void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
   inTransition_ = false;
   started_ = false;
   lazy_ = false;
+  layers_.clear();
+  SeedParameters(false);
   EnsureStarted();
+}
+
+void Animator::SeedParameters(bool overwrite) {
+  if (!controller_) return;
+  for (const AnimatorControllerParameter& p : controller_->parameters()) {
+    if (!overwrite && params_.count(p.nameHash)) continue;
+    switch (p.kind) {
+      case AnimatorParameterKind::Float: params_[p.nameHash] = p.defaultFloat; break;
+      case AnimatorParameterKind::Int: params_[p.nameHash] = p.defaultInt; break;
+      case AnimatorParameterKind::Bool: params_[p.nameHash] = p.defaultBool; break;
+      case AnimatorParameterKind::Trigger: params_[p.nameHash] = false; break;
+    }
+  }
+}
+
+void Animator::StartLayers() {
+  layers_.clear();
+  if (!controller_) return;
+  layers_.reserve(controller_->extraLayers().size());
+  for (const AnimatorControllerLayer& src : controller_->extraLayers()) {
+    ExtraLayer l;
+    l.name = src.name;
+    l.states = src.states;
+    l.defaultHash = src.defaultHash;
+    l.clock = World().clock;
+    layers_.push_back(std::move(l));
+    ExtraLayer& back = layers_.back();
+    for (const AnimatorState& st : back.states)
+      if (st.hash == back.defaultHash) back.current = {&st, 0.0f};
+  }
+}
+
+void Animator::SettleLayers() {
+  double now = World().clock;
+  for (ExtraLayer& l : layers_) {
+    if (live_ && l.current.state) l.current.time += static_cast<float>((now - l.clock) * speed);
+    l.clock = now;
+  }
+}
+
+void Animator::PlayOnLayer(ExtraLayer& l, const AnimatorState& s, float time) {
+  SettleLayers();
+  l.current = {&s, std::max(0.0f, time)};
+}
+
+void Animator::Rebind() {
+  // Back to the start, as a newly made animator: default states at time 0, declared parameters
+  // at their defaults.
+  current_ = {};
+  next_ = {};
+  inTransition_ = false;
+  transitionElapsed_ = 0.0f;
+  started_ = false;
+  lazy_ = false;
+  heldAtEnd_ = false;
+  layers_.clear();
+  SeedParameters(true);
 }
 
 AnimatorState* Animator::LocalState(int hash) {
   for (auto& s : states_)
-    if (s.hash == hash) return &s;
+    if (s.hash == hash || s.fullPathHash == hash) return &s;
   return nullptr;
 }
 
@@ -175,6 +288,7 @@ void Animator::EnsureStarted() {
   if (started_ || !controller_) return;
   started_ = true;
   if (auto* s = LocalState(controller_->defaultStateHash())) Enter(current_, s, 0.0f);
+  StartLayers();
   UpdateListing();
 }
 
@@ -216,13 +330,18 @@ void Animator::UpdateListing() {
 
 void Animator::OnEnable() {
   EnsureSystem();
+  if (wasDisabled_ && !keepAnimatorStateOnDisable) Rebind();
+  wasDisabled_ = false;
+  for (ExtraLayer& l : layers_) l.clock = World().clock;
   live_ = true;
   EnsureStarted();
   UpdateListing();
 }
 
 void Animator::OnDisable() {
+  SettleLayers();
   live_ = false;
+  wasDisabled_ = true;
   UpdateListing();
 }
 
@@ -247,9 +366,46 @@ void Animator::Enter(Playing& p, const AnimatorState* state, float time) {
     if (b) b->OnStateEnter(*this, info, 0);
 }
 
+int Animator::ResolveLayer(int layer, int stateHash) const {
+  if (layer < 0) {
+    if (HasState(0, stateHash)) return 0;
+    for (int i = 1; i < layerCount(); ++i)
+      if (HasState(i, stateHash)) return i;
+    return 0;
+  }
+  return layer;
+}
+
+const AnimatorState* Animator::StateOn(int layer, int hash) const {
+  if (layer == 0) {
+    for (auto& s : states_)
+      if (s.hash == hash || s.fullPathHash == hash) return &s;
+    return nullptr;
+  }
+  if (layer < 0 || layer >= layerCount()) return nullptr;
+  for (auto& s : layers_[static_cast<std::size_t>(layer - 1)].states)
+    if (s.hash == hash || s.fullPathHash == hash) return &s;
+  return nullptr;
+}
+
 void Animator::CrossFadeInFixedTime(int stateHash, float durationSeconds, int layer,
                                     float fixedTimeOffset) {
   EnsureStarted();
+  layer = ResolveLayer(layer, stateHash);
+  if (layer >= layerCount()) {
+    Debug::LogWarning("Animator.CrossFadeInFixedTime: Invalid Layer Index '" +
+                      std::to_string(layer) + "'");
+    return;
+  }
+  if (layer > 0) {
+    const AnimatorState* s = StateOn(layer, stateHash);
+    if (!s) {
+      Debug::LogWarning("Animator.CrossFadeInFixedTime: State could not be found");
+      return;
+    }
+    PlayOnLayer(layers_[static_cast<std::size_t>(layer - 1)], *s, fixedTimeOffset);
+    return;
+  }
   AnimatorState* target = LocalState(stateHash);
   if (!target) {
     Debug::LogWarning("Animator.CrossFadeInFixedTime: State could not be found");
@@ -295,13 +451,15 @@ void Animator::CrossFadeInFixedTime(std::string_view stateName, float durationSe
 }
 
 void Animator::CrossFade(int stateHash, float normalizedDuration, int layer) {
-  const AnimatorState* s = LocalState(stateHash);
+  EnsureStarted();
+  const AnimatorState* s = StateOn(ResolveLayer(layer, stateHash), stateHash);
   float len = s ? s->length : 1.0f;
   CrossFadeInFixedTime(stateHash, normalizedDuration * len, layer);
 }
 
 void Animator::Play(int stateHash, int layer, float normalizedTime) {
-  const AnimatorState* s = LocalState(stateHash);
+  EnsureStarted();
+  const AnimatorState* s = StateOn(ResolveLayer(layer, stateHash), stateHash);
   float len = s ? s->length : 1.0f;
   CrossFadeInFixedTime(stateHash, 0.0f, layer, normalizedTime * len);
 }
@@ -310,18 +468,37 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
   Play(StringToHash(stateName), layer, normalizedTime);
 }
 
-AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int) const {
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+  if (layer > 0) {
+    if (layer >= layerCount()) return {};
+    const ExtraLayer& l = layers_[static_cast<std::size_t>(layer - 1)];
+    Playing p = l.current;
+    if (live_) p.time += static_cast<float>((World().clock - l.clock) * speed);
+    return InfoOf(p);
+  }
+  if (layer < 0) return {};
   if (!lazy_) return InfoOf(current_);
   Playing p = current_;
   p.time += LazyDelta();
   return InfoOf(p);
 }
-AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int) const {
-  return inTransition_ ? InfoOf(next_) : AnimatorStateInfo{};
+AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
+  return inTransition_ && layer == 0 ? InfoOf(next_) : AnimatorStateInfo{};
 }
-bool Animator::IsInTransition(int) const { return inTransition_; }
-bool Animator::HasState(int, int stateHash) const {
-  return std::any_of(states_.begin(), states_.end(), [&](auto& s) { return s.hash == stateHash; });
+bool Animator::IsInTransition(int layer) const { return layer == 0 && inTransition_; }
+bool Animator::HasState(int layer, int stateHash) const { return StateOn(layer, stateHash) != nullptr; }
+
+std::string Animator::GetLayerName(int layer) const {
+  if (layer == 0) return AnimatorController::kBaseLayerName;
+  if (layer < 0 || layer >= layerCount()) return {};
+  return layers_[static_cast<std::size_t>(layer - 1)].name;
+}
+
+int Animator::GetLayerIndex(std::string_view layerName) const {
+  if (layerName == AnimatorController::kBaseLayerName) return 0;
+  for (std::size_t i = 0; i < layers_.size(); ++i)
+    if (layers_[i].name == layerName) return static_cast<int>(i) + 1;
+  return -1;
 }
 
 void Animator::FireEvents(const AnimatorState& s, float fromNorm, float toNorm) {

@@ -2,6 +2,8 @@
 // line's width), filled images and raw images whose texture repeats.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -168,6 +170,50 @@ TEST_F(Sdl2WidgetsTest, RadialFillCoversItsShareOfTheTurnFromItsOrigin) {
   EXPECT_TRUE(Near(PixelAt(q, 220, 530), black)) << "the last quarter is open";
   // A corner pixel is filled too: the fan reaches the rectangle's edge, not a circle.
   EXPECT_TRUE(Near(PixelAt(q, 366, 384), yellow));
+}
+
+TEST_F(Sdl2WidgetsTest, HalfAndQuarterTurnFillsTurnAboutAnEdgeOrACorner) {
+  Ref<Image> dial = UI::Create<Image>("Dial", canvas->transform());
+  dial->rectTransform()->sizeDelta = {200, 200};  // x 170 … 370, y 380 … 580
+  dial->color = Color(1, 1, 0, 1);
+  dial->type = Image::Type::Filled;
+  struct Point {
+    int x, y;
+    bool filled;
+  };
+  struct Case {
+    const char* what;
+    Image::FillMethod method;
+    int origin;
+    bool clockwise;
+    float amount;
+    std::vector<Point> points;
+  };
+  const Case cases[] = {
+      // About the bottom edge's middle (270, 380), from the left, an eighth of a turn upwards.
+      {"half turn from the bottom", Image::FillMethod::Radial180, 0, true, 0.25f,
+       {{180, 400, true}, {230, 390, true}, {175, 570, false}, {260, 560, false}, {320, 400, false}}},
+      // About the top edge's middle (270, 580), from the left, an eighth of a turn downwards.
+      {"half turn from the top", Image::FillMethod::Radial180, 2, false, 0.25f,
+       {{180, 570, true}, {230, 575, true}, {175, 390, false}, {260, 400, false}, {320, 570, false}}},
+      // About the bottom-left corner, from straight up to the diagonal.
+      {"quarter turn about the bottom-left", Image::FillMethod::Radial90, 0, true, 0.5f,
+       {{200, 560, true}, {260, 560, true}, {200, 400, false}, {360, 400, false}}},
+      // About the top-right corner, from the left to the diagonal.
+      {"quarter turn about the top-right", Image::FillMethod::Radial90, 2, false, 0.5f,
+       {{200, 560, true}, {340, 570, true}, {360, 400, false}, {300, 420, false}}},
+  };
+  const Rgb yellow{255, 255, 0}, black{0, 0, 0};
+  for (const Case& c : cases) {
+    dial->fillMethod = c.method;
+    dial->fillOrigin = c.origin;
+    dial->fillClockwise = c.clockwise;
+    dial->fillAmount = c.amount;
+    ScreenPixels p = Frame();
+    for (const Point& pt : c.points)
+      EXPECT_TRUE(Near(PixelAt(p, pt.x, pt.y), pt.filled ? yellow : black))
+          << c.what << " at " << pt.x << "," << pt.y << (pt.filled ? " is filled" : " is open");
+  }
 }
 
 }  // namespace

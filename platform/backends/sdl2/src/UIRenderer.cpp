@@ -40,45 +40,64 @@ std::string StripTags(const std::string& s) {
   return out;
 }
 
-// A rectangle filled around its centre by `fill` of a full turn, starting at the middle of the
-// bottom, right, top or left edge (`origin` 0 … 3) and turning clockwise or not on screen. The
-// filled part is a fan of triangles from the centre to the rectangle's edge, split at its corners.
-void RadialFill(QuadBatch& quads, const SDL_FRect& rc, float fill, int origin, bool clockwise,
-                Rgba8 color) {
+// A rectangle filled by `fill` of a turn about a pivot: a full turn about its centre starting at
+// the middle of the bottom, right, top or left edge (`origin` 0 … 3); half a turn about the
+// middle of its bottom, left, top or right edge; a quarter turn about its bottom-left, top-left,
+// top-right or bottom-right corner. Clockwise or not on screen; the half and quarter turns start
+// from the edge that lies that way round. The filled part is a fan of triangles from the pivot
+// to the rectangle's edge, split at its corners.
+void RadialFill(QuadBatch& quads, const SDL_FRect& rc, float fill, Image::FillMethod method,
+                int origin, bool clockwise, Rgba8 color) {
   if (fill <= 0.0f || rc.w <= 0.0f || rc.h <= 0.0f) return;
-  const float cx = rc.x + rc.w * 0.5f, cy = rc.y + rc.h * 0.5f;
-  const float hw = rc.w * 0.5f, hh = rc.h * 0.5f;
   constexpr float kPi = 3.14159265358979f;
-  // Angles in screen pixels (y down): 0 points right, +pi/2 points down.
-  const float starts[4] = {kPi * 0.5f, 0.0f, -kPi * 0.5f, kPi};
-  const float start = starts[std::clamp(origin, 0, 3)];
-  const float sweep = 2.0f * kPi * std::min(fill, 1.0f) * (clockwise ? 1.0f : -1.0f);
+  const int o = std::clamp(origin, 0, 3);
+  const float left = rc.x, right = rc.x + rc.w, top = rc.y, bottom = rc.y + rc.h;
+  const float cx = rc.x + rc.w * 0.5f, cy = rc.y + rc.h * 0.5f;
+  // Angles in screen pixels (y down): 0 points right, +pi/2 points down, growing clockwise.
+  float px = cx, py = cy, start = 0.0f, turn = 2.0f * kPi;
+  const float side = clockwise ? -1.0f : 1.0f;
+  if (method == Image::FillMethod::Radial180) {
+    const float pxs[4] = {cx, left, cx, right}, pys[4] = {bottom, cy, top, cy};
+    const float into[4] = {-kPi * 0.5f, 0.0f, kPi * 0.5f, kPi};
+    px = pxs[o], py = pys[o], turn = kPi;
+    start = into[o] + side * kPi * 0.5f;
+  } else if (method == Image::FillMethod::Radial90) {
+    const float pxs[4] = {left, left, right, right}, pys[4] = {bottom, top, top, bottom};
+    const float into[4] = {-kPi * 0.25f, kPi * 0.25f, kPi * 0.75f, -kPi * 0.75f};
+    px = pxs[o], py = pys[o], turn = kPi * 0.5f;
+    start = into[o] + side * kPi * 0.25f;
+  } else {
+    const float starts[4] = {kPi * 0.5f, 0.0f, -kPi * 0.5f, kPi};
+    start = starts[o];
+  }
+  const float sweep = turn * std::min(fill, 1.0f) * (clockwise ? 1.0f : -1.0f);
+  // Where the ray from the pivot at angle a leaves the rectangle.
   auto edge = [&](float a) {
-    float c = std::cos(a), sn = std::sin(a);
-    float t = std::min(std::abs(c) > 1e-6f ? hw / std::abs(c) : 1e30f,
-                       std::abs(sn) > 1e-6f ? hh / std::abs(sn) : 1e30f);
-    return QuadBatch::Corner{cx + c * t, cy + sn * t, 0.0f, 0.0f};
+    const float c = std::cos(a), sn = std::sin(a);
+    const float tx = std::abs(c) > 1e-6f ? ((c > 0 ? right : left) - px) / c : 1e30f;
+    const float ty = std::abs(sn) > 1e-6f ? ((sn > 0 ? bottom : top) - py) / sn : 1e30f;
+    const float t = std::max(0.0f, std::min(tx, ty));
+    return QuadBatch::Corner{px + c * t, py + sn * t, 0.0f, 0.0f};
   };
-  // Steps of at most an eighth of a turn, with the corners' angles among them.
+  // Steps of at most an eighth of the sweep, with the corners' angles among them.
   std::vector<float> cuts{0.0f};
-  const float corner[4] = {std::atan2(hh, hw), std::atan2(hh, -hw), std::atan2(-hh, -hw),
-                           std::atan2(-hh, hw)};
-  for (float a : corner) {
+  const float cornersX[4] = {right, left, left, right}, cornersY[4] = {bottom, bottom, top, top};
+  for (int i = 0; i < 4; ++i) {
+    const float dx = cornersX[i] - px, dy = cornersY[i] - py;
+    if (std::abs(dx) < 0.5f && std::abs(dy) < 0.5f) continue;  // the pivot itself
+    const float a = std::atan2(dy, dx);
     for (int k = -2; k <= 2; ++k) {
       float d = a + 2.0f * kPi * static_cast<float>(k) - start;
       if (sweep > 0 ? (d > 0 && d < sweep) : (d < 0 && d > sweep)) cuts.push_back(d);
     }
   }
-  for (int i = 1; i < 8; ++i) {
-    float d = sweep * static_cast<float>(i) / 8.0f;
-    cuts.push_back(d);
-  }
+  for (int i = 1; i < 8; ++i) cuts.push_back(sweep * static_cast<float>(i) / 8.0f);
   cuts.push_back(sweep);
   std::sort(cuts.begin(), cuts.end(), [&](float a, float b) { return sweep > 0 ? a < b : a > b; });
-  const QuadBatch::Corner centre{cx, cy, 0.0f, 0.0f};
+  const QuadBatch::Corner pivot{px, py, 0.0f, 0.0f};
   for (std::size_t i = 1; i < cuts.size(); ++i) {
     if (cuts[i] == cuts[i - 1]) continue;
-    QuadBatch::Corner q[4] = {centre, edge(start + cuts[i - 1]), edge(start + cuts[i]), centre};
+    QuadBatch::Corner q[4] = {pivot, edge(start + cuts[i - 1]), edge(start + cuts[i]), pivot};
     quads.Quad(0, q, color);
   }
 }
@@ -199,8 +218,10 @@ void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) 
     if (auto* image = detail::ComponentCast<Image>(g)) {
       if (image->type == Image::Type::Filled) {
         float f = image->fill();
-        if (image->fillMethod == Image::FillMethod::Radial360) {
-          RadialFill(quads, rc, f, image->fillOrigin, image->fillClockwise, c);
+        if (image->fillMethod == Image::FillMethod::Radial360 ||
+            image->fillMethod == Image::FillMethod::Radial180 ||
+            image->fillMethod == Image::FillMethod::Radial90) {
+          RadialFill(quads, rc, f, image->fillMethod, image->fillOrigin, image->fillClockwise, c);
           continue;
         }
         if (image->fillMethod == Image::FillMethod::Vertical) {

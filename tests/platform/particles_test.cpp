@@ -133,6 +133,44 @@ TEST_F(ParticlesTest, SubEmittersFireWhereParticlesAreBornAndDieAndCyclesEnd) {
   EXPECT_LT(parent->particleCount(), before + 10);
 }
 
+TEST_F(ParticlesTest, TrailsRecordPointsAsTheParticleMovesAndDropThemAfterTheirLifetime) {
+  for (bool dieWith : {true, false}) {
+    auto ps = Make("Trailing");
+    ps->main.loop = false;
+    ps->main.duration = 0.1f;
+    ps->main.startSpeed = 0.0f;
+    ps->main.startLifetime = 1.0f;
+    ps->trails.enabled = true;
+    ps->trails.lifetime = 0.35f;
+    ps->trails.minVertexDistance = 0.5f;
+    ps->trails.dieWithParticles = dieWith;
+    ps->Play();
+    ps->Emit(1);
+    ASSERT_EQ(ps->particles().size(), 1u);
+    // Moving 0.25 per step: a point every second step; points older than 0.35 s go.
+    const_cast<Particle&>(ps->particles()[0]).velocity = Vector3(2.5f, 0, 0);
+    std::vector<std::size_t> counts;
+    for (int i = 0; i < 8; ++i) {
+      ps->Simulate(0.1f);
+      counts.push_back(ps->particles()[0].trail.size());
+    }
+    EXPECT_EQ(counts, (std::vector<std::size_t>{1, 2, 2, 2, 2, 2, 2, 2})) << dieWith;
+    const auto& trail = ps->particles()[0].trail;
+    for (std::size_t k = 1; k < trail.size(); ++k) {
+      EXPECT_LT(trail[k].age, trail[k - 1].age) << "oldest first";
+      EXPECT_NEAR(trail[k].position.x - trail[k - 1].position.x, 0.5f, 1e-4f);
+    }
+    for (const TrailPoint& t : trail) EXPECT_LE(t.age, 0.35f + 1e-5f);
+    // The particle dies at 1 s: its trail goes with it, or fades out over the trail lifetime.
+    ps->Simulate(0.25f);
+    ASSERT_EQ(ps->particleCount(), 0);
+    EXPECT_EQ(ps->orphanTrails().size(), dieWith ? 0u : 1u);
+    EXPECT_EQ(ps->IsAlive(), !dieWith) << "alive while a trail still shows";
+    for (int i = 0; i < 4; ++i) ps->Simulate(0.1f);
+    EXPECT_TRUE(ps->orphanTrails().empty()) << "faded out after the trail lifetime";
+  }
+}
+
 TEST_F(ParticlesTest, TheEngineStepsSystemsInScaledTime) {
   auto ps = Make("Scaled");
   backend.set_frameDelta(0.25);

@@ -12,6 +12,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
@@ -35,10 +36,17 @@ TEST(ShaderTest, PropertyIdsAreStablePerName) {
   EXPECT_EQ(Shader::IDToProperty(v1), "_Value1");
   EXPECT_EQ(Shader::Find("Sprites/Default"), Shader::Find("Sprites/Default"));
   EXPECT_THROW(Shader::Find(""), std::invalid_argument);
+  // Only shaders that exist are found; a registered one is found from then on.
+  EXPECT_EQ(Shader::Find("Custom/NotMade"), nullptr);
+  auto made = Shader::Register("Custom/Made");
+  EXPECT_EQ(Shader::Find("Custom/Made"), made);
+  EXPECT_EQ(Shader::Register("Custom/Made"), made);
+  EXPECT_EQ(Shader::Register("Unlit/Color"), Shader::Find("Unlit/Color"));
+  EXPECT_NE(Shader::Find("Hidden/POMELOLib/Outline/Halo"), nullptr);
 }
 
 TEST(MaterialTest, PropertiesByNameOrIdWithDefaults) {
-  Material m(Shader::Find("Gauge"), "hp");
+  Material m(Shader::Find("Sprites/Gauge"), "hp");
   int cutoff = Shader::PropertyToID("_Value1");
   EXPECT_FALSE(m.HasProperty("_Value1"));
   EXPECT_EQ(m.GetFloat(cutoff), 0.0f);
@@ -94,6 +102,58 @@ TEST_F(RenderModelTest, RendererInstancesAreItsOwnAndSharedMaterialsStayShared) 
 
   Ref<MeshRenderer> empty = GameObject::Create("empty")->AddComponent<MeshRenderer>();
   EXPECT_EQ(empty->material(), nullptr);
+}
+
+TEST(GradientTest, ColourAndAlphaKeysBlendLinearlyAndHoldBeyondTheEnds) {
+  Gradient g;
+  g.SetKeys({{Color(0, 0, 1), 1.0f}, {Color(1, 0, 0), 0.5f}}, {{0.0f, 0.0f}, {1.0f, 0.25f}});
+  struct Case {
+    float t;
+    Color want;
+  } cases[] = {{-1.0f, Color(1, 0, 0, 0)},  {0.125f, Color(1, 0, 0, 0.5f)},
+               {0.5f, Color(1, 0, 0, 1)},    {0.75f, Color(0.5f, 0, 0.5f, 1)},
+               {2.0f, Color(0, 0, 1, 1)}};
+  for (const Case& c : cases) {
+    Color got = g.Evaluate(c.t);
+    EXPECT_NEAR(got.r, c.want.r, 1e-5f) << c.t;
+    EXPECT_NEAR(got.b, c.want.b, 1e-5f) << c.t;
+    EXPECT_NEAR(got.a, c.want.a, 1e-5f) << c.t;
+  }
+  EXPECT_EQ(Gradient().Evaluate(0.3f), Color::white());
+}
+
+TEST_F(RenderModelTest, LineRendererPointsWidthsColoursAndBounds) {
+  auto go = GameObject::Create("Line");
+  go->transform()->set_position({10, 0, 0});
+  auto line = go->AddComponent<LineRenderer>();
+  line->set_positionCount(2);
+  line->SetPosition(1, {0, 4, 0});
+  EXPECT_EQ(line->GetPosition(0), Vector3(0, 0, 0));
+  EXPECT_THROW(line->SetPosition(2, {}), std::out_of_range);
+  EXPECT_THROW(line->GetPosition(-1), std::out_of_range);
+  line->set_startWidth(2.0f);
+  line->set_endWidth(0.0f);
+  line->widthMultiplier = 0.5f;
+  EXPECT_FLOAT_EQ(line->WidthAt(0.5f), 0.5f);
+  line->set_startColor(Color(1, 0, 0, 1));
+  line->set_endColor(Color(0, 0, 1, 0));
+  EXPECT_NEAR(line->ColorAt(0.5f).a, 0.5f, 1e-5f);
+  EXPECT_EQ(line->startColor(), Color(1, 0, 0, 1));
+  // World points, or the object's when not in world space; widened by half the widest width.
+  Bounds b = line->bounds();
+  EXPECT_EQ(b.center, Vector3(0, 2, 0));
+  EXPECT_FLOAT_EQ(b.size().x, 1.0f);
+  line->useWorldSpace = false;
+  EXPECT_EQ(line->WorldPosition(1), Vector3(10, 4, 0));
+  EXPECT_EQ(line->bounds().center, Vector3(10, 2, 0));
+  line->SetPositions({{1, 1, 1}});
+  EXPECT_EQ(line->positionCount(), 1);
+  line->set_positionCount(-3);
+  EXPECT_EQ(line->positionCount(), 0);
+  // Lines are renderers of the frame like any other.
+  bool seen = false;
+  for (const Ref<Renderer>& r : Graphics::CollectFrame().renderers) seen |= r.Get() == line.Get();
+  EXPECT_TRUE(seen);
 }
 
 TEST(MeshTest, PrimitivesAreClosedWithOutwardFrontFaces) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
@@ -79,7 +80,10 @@ void ParticleSystem::Stop(bool clear) {
   if (clear) Clear();
 }
 
-void ParticleSystem::Clear() { particles_.clear(); }
+void ParticleSystem::Clear() {
+  particles_.clear();
+  orphans_.clear();
+}
 
 void ParticleSystem::Emit(int count) {
   Ref<Transform> t = transform();
@@ -106,6 +110,10 @@ void ParticleSystem::EmitAt(int count, Vector3 origin) {
     p.size = p.startSize;
     p.startColor = main.startColor;
     p.color = colorOverLifetime.enabled ? colorOverLifetime.from * main.startColor : main.startColor;
+    if (trails.enabled) {
+      p.trailLifetime = std::max(0.0f, trails.lifetime.Evaluate(tn, Random01()));
+      p.trail.push_back({origin, 0.0f});
+    }
     particles_.push_back(p);
     FireSubEmitters(ParticleSystemSubEmitterType::Birth, origin);
   }
@@ -125,8 +133,36 @@ void ParticleSystem::FireSubEmitters(ParticleSystemSubEmitterType type, Vector3 
   --subEmitDepth;
 }
 
+namespace {
+
+// Ages the points and drops those older than `lifetime` (oldest first in the list).
+void AgeTrail(std::vector<TrailPoint>& points, float seconds, float lifetime) {
+  for (TrailPoint& t : points) t.age += seconds;
+  std::size_t old = 0;
+  while (old < points.size() && points[old].age > lifetime) ++old;
+  if (old) points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(old));
+}
+
+}  // namespace
+
+void ParticleSystem::AdvanceTrail(Particle& p, float seconds) {
+  AgeTrail(p.trail, seconds, p.trailLifetime);
+  const float minStep = std::max(0.0f, trails.minVertexDistance);
+  if (p.trail.empty() || (p.position - p.trail.back().position).sqrMagnitude() >= minStep * minStep)
+    p.trail.push_back({p.position, 0.0f});
+}
+
 void ParticleSystem::Simulate(float seconds) {
   if (!(seconds > 0.0f)) return;
+  for (std::size_t i = 0; i < orphans_.size();) {
+    AgeTrail(orphans_[i].points, seconds, orphans_[i].lifetime);
+    if (orphans_[i].points.empty()) {
+      orphans_[i] = std::move(orphans_.back());
+      orphans_.pop_back();
+    } else {
+      ++i;
+    }
+  }
   // Ageing and motion of the live particles first, so that new ones start where they are born.
   const float fall = kGravity * main.gravityModifier * seconds;
   for (std::size_t i = 0; i < particles_.size();) {
@@ -134,7 +170,12 @@ void ParticleSystem::Simulate(float seconds) {
     p.remainingLifetime -= seconds;
     if (p.remainingLifetime <= 0.0f) {
       Vector3 at = p.position;
-      particles_[i] = particles_.back();
+      if (trails.enabled && !trails.dieWithParticles && p.trail.size() > 0) {
+        p.trail.push_back({p.position, 0.0f});
+        Color c = trails.inheritParticleColor ? p.color * trails.colorOverTrail : trails.colorOverTrail;
+        orphans_.push_back({std::move(p.trail), p.trailLifetime, p.size * trails.widthOverTrail, c});
+      }
+      if (i + 1 != particles_.size()) particles_[i] = std::move(particles_.back());
       particles_.pop_back();
       FireSubEmitters(ParticleSystemSubEmitterType::Death, at);
       continue;
@@ -147,6 +188,7 @@ void ParticleSystem::Simulate(float seconds) {
       p.color = c * p.startColor;
     }
     if (sizeOverLifetime.enabled) p.size = p.startSize * sizeOverLifetime.size.Evaluate(age);
+    if (trails.enabled) AdvanceTrail(p, seconds);
     ++i;
   }
   if (!emitting_) return;
@@ -177,6 +219,30 @@ void ParticleSystem::Simulate(float seconds) {
     emitting_ = false;
     playing_ = !particles_.empty();
   }
+}
+
+}  // namespace tl
+
+namespace tl {
+
+Bounds ParticleSystemRenderer::bounds() const {
+  const ParticleSystem* ps = nullptr;
+  if (const GameObject* go = gameObjectPtr()) ps = go->GetComponent<ParticleSystem>().Get();
+  if (!ps || (ps->particles().empty() && ps->orphanTrails().empty())) return Renderer::bounds();
+  bool any = false;
+  Bounds b;
+  auto add = [&](Vector3 p, float r) {
+    Bounds one(p, Vector3(r, r, r));
+    if (any) b.Encapsulate(one); else b = one;
+    any = true;
+  };
+  for (const Particle& p : ps->particles()) {
+    add(p.position, std::fabs(p.size));
+    for (const TrailPoint& t : p.trail) add(t.position, std::fabs(p.size));
+  }
+  for (const ParticleTrail& t : ps->orphanTrails())
+    for (const TrailPoint& q : t.points) add(q.position, std::fabs(t.width));
+  return b;
 }
 
 }  // namespace tl

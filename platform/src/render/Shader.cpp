@@ -40,12 +40,49 @@ std::string Shader::IDToProperty(int id) {
   return t.names[static_cast<std::size_t>(id)];
 }
 
+const std::vector<std::string_view>& Shader::BuiltinNames() {
+  static const std::vector<std::string_view> names = {
+      "Standard",          // lit by the sun and the sky
+      "Unlit/Color",       // "_Color" as it is
+      "Unlit/Texture",     // "_MainTex" as it is
+      "Sprites/Default",   // sprites and UI images
+      "Sprites/Gauge",     // a bar facing the screen
+      "Sprites/TexLerp",   // a blend of "_MainTex" and "_SubTex"
+      "UI/Default",
+      "Particles/Alpha",     // particles and lines, blended by their alpha
+      "Particles/Additive",  // particles and lines, added onto what lies behind
+      "Hidden/BlitCopy",     // full-picture copies
+      "Hidden/POMELOLib/Outline/FlatColor",
+      "Hidden/POMELOLib/Outline/Halo",
+      "Hidden/POMELOLib/Outline/Blur",
+  };
+  return names;
+}
+
+namespace {
+
+std::shared_ptr<Shader> Lookup(ShaderTables& t, std::string_view name) {
+  if (t.shaders.empty())
+    for (std::string_view n : Shader::BuiltinNames())
+      t.shaders.emplace(std::string(n), std::make_shared<Shader>(std::string(n)));
+  auto it = t.shaders.find(name);
+  return it == t.shaders.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
 std::shared_ptr<Shader> Shader::Find(std::string_view name) {
   if (name.empty()) throw std::invalid_argument("Shader::Find: empty shader name");
   ShaderTables& t = T();
   std::lock_guard lock(t.mutex);
-  auto it = t.shaders.find(name);
-  if (it != t.shaders.end()) return it->second;
+  return Lookup(t, name);
+}
+
+std::shared_ptr<Shader> Shader::Register(std::string_view name) {
+  if (name.empty()) throw std::invalid_argument("Shader::Register: empty shader name");
+  ShaderTables& t = T();
+  std::lock_guard lock(t.mutex);
+  if (auto found = Lookup(t, name)) return found;
   auto shader = std::make_shared<Shader>(std::string(name));
   t.shaders.emplace(std::string(name), shader);
   return shader;

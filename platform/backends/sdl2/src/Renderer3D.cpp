@@ -166,7 +166,9 @@ Renderer3D::GpuMesh* Renderer3D::MeshFor(const std::shared_ptr<Mesh>& shared) {
   // there is one, follows the full one.
   const auto& v = mesh.vertices;
   const bool colored = mesh.colors.size() == v.size();
-  const std::vector<int> coarse = Clustered(mesh, 8);
+  // Meshes that change often are not worth a coarse version, and go into streamed buffers.
+  const std::vector<int> coarse = mesh.isDynamic() ? std::vector<int>{} : Clustered(mesh, 8);
+  const GLenum usage = mesh.isDynamic() ? GL_STREAM_DRAW : GL_STATIC_DRAW;
   upload_.clear();
   indices_.clear();
   owned_.assign(v.size(), 0);
@@ -222,11 +224,11 @@ Renderer3D::GpuMesh* Renderer3D::MeshFor(const std::shared_ptr<Mesh>& shared) {
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(float)),
-               upload_.data(), GL_STATIC_DRAW);
+               upload_.data(), usage);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(indices_.size() * sizeof(std::uint32_t)), indices_.data(),
-               GL_STATIC_DRAW);
+               usage);
   const GLsizei stride = 7 * sizeof(float);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -367,6 +369,12 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   blended_.clear();
   overlays_.clear();
   static const std::string kUnlit = "Unlit/Color", kGauge = "Sprites/Gauge";
+  if (!effects_) effects_ = std::make_unique<GlEffects>(gl_);
+  {
+    const Quaternion rot = ct->rotation();
+    effects_->Begin({v.pos, rot * Vector3::right(), rot * Vector3::up(), rot * Vector3::forward(),
+                     v.ortho});
+  }
 
   for (const Ref<Renderer>& ref : frame.renderers) {
     Renderer* rr = ref.Get();
@@ -383,6 +391,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
       if (camPos.z > v.nearZ) overlays_.push_back({camPos.z, 1, rr, camPos});
       continue;
     }
+    if (effects_->Collect(*rr)) continue;
     if (auto* sprite = dynamic_cast<const SpriteRenderer*>(rr)) {
       if (sprite->sprite && camPos.z > v.nearZ) overlays_.push_back({camPos.z, 2, rr, camPos});
       continue;
@@ -508,6 +517,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   glPolygonOffset(-1.0f, -4.0f);
   DrawRuns(blended_, viewProj, v);
   glDisable(GL_POLYGON_OFFSET_FILL);
+  effects_->Draw(viewProj, textures_);
   glDepthMask(GL_TRUE);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);

@@ -8,6 +8,7 @@
 //   2. opaque upright solids, by the depth buffer;
 //   3. translucent things (shadows, glass), far to near, blended, tested against the depth but
 //      not writing it;
+//   3b. particles and lines (GlEffects.h), by sorting order then far to near;
 //   4. the world-space labels (TextMesh), billboard gauges facing the screen and sprites (quads in
 //      their object's x-y plane, "_MainTex" of a material that has one, else the sprite's
 //      texture), far ones first, through the quad batch.
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "FontCache.h"
+#include "GlEffects.h"
 #include "GlRenderer.h"
 #include "TextureUpload.h"
 #include "platform/math/Quaternion.h"
@@ -126,6 +128,7 @@ class Renderer3D {
   std::vector<std::string> labelLines_;
   std::vector<TextMesh*> labels_;
   GlFramebuffer postSource_;
+  std::unique_ptr<GlEffects> effects_;  // particles and lines
   int triangles_ = 0;
 };
 

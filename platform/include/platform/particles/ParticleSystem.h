@@ -12,6 +12,7 @@
 #include "platform/math/AnimationCurve.h"
 #include "platform/math/Color.h"
 #include "platform/math/Vector3.h"
+#include "platform/render/Renderer.h"
 
 namespace tl {
 
@@ -54,6 +55,20 @@ struct ParticleSubEmitter {
   ParticleSystemSubEmitterType type = ParticleSystemSubEmitterType::Birth;
 };
 
+// A recorded point of a particle's trail and how long ago it was recorded.
+struct TrailPoint {
+  Vector3 position;
+  float age = 0.0f;
+};
+
+// The trail of a particle that has died, left to fade out (trails that outlive their particles).
+struct ParticleTrail {
+  std::vector<TrailPoint> points;  // oldest first
+  float lifetime = 0.0f;
+  float width = 1.0f;
+  Color color;
+};
+
 struct Particle {
   Vector3 position;
   Vector3 velocity;
@@ -63,12 +78,21 @@ struct Particle {
   Color startColor;
   float size = 1.0f;  // current, after size over lifetime
   Color color;        // current, after colour over lifetime
+  float trailLifetime = 0.0f;     // seconds each trail point stays
+  std::vector<TrailPoint> trail;  // oldest first; the particle itself is the newest end
 };
 
-// Draw settings of a particle system; the window backend draws camera-facing quads by these.
-class ParticleSystemRenderer : public Component {
+// Draws the particle system on its object: each particle a quad facing the camera, of the
+// particle's size and colour times the material's "_Color", textured by "_MainTex" (a soft round
+// spot without one); trails as strips through their points, in the trail material (slot 1,
+// else the particle material). Shader "Particles/Additive" adds light, any other blends by alpha.
+// Systems are drawn after the translucent world, by `sortingOrder`, then far to near.
+class ParticleSystemRenderer : public Renderer {
  public:
-  int sortingOrder = 0;
+  float minParticleSize = 0.0f;  // world units, after the particle's own size
+  std::shared_ptr<Material> trailMaterial;
+
+  Bounds bounds() const override;
 };
 
 class ParticleSystem : public MonoBehaviour {
@@ -100,7 +124,12 @@ class ParticleSystem : public MonoBehaviour {
   };
   struct TrailModule {
     bool enabled = false;
-    MinMaxCurve lifetime = 1.0f;  // seconds a trail point stays behind its particle
+    MinMaxCurve lifetime = 1.0f;     // seconds a trail point stays behind its particle
+    float minVertexDistance = 0.2f;  // a point is recorded once the particle moved this far
+    float widthOverTrail = 1.0f;     // width at the particle, as a factor of its size
+    bool dieWithParticles = true;    // else a dead particle's trail fades out on its own
+    bool inheritParticleColor = true;
+    Color colorOverTrail{1, 1, 1, 1};
   };
   struct SubEmittersModule {
     bool enabled = false;
@@ -131,18 +160,22 @@ class ParticleSystem : public MonoBehaviour {
 
   bool isPlaying() const noexcept { return playing_; }
   bool isEmitting() const noexcept { return emitting_; }
-  // Alive while emitting or while any particle lives.
-  bool IsAlive() const noexcept { return emitting_ || !particles_.empty(); }
+  // Alive while emitting or while any particle or trail of a dead particle is left.
+  bool IsAlive() const noexcept { return emitting_ || !particles_.empty() || !orphans_.empty(); }
   float time() const noexcept { return time_; }
   int particleCount() const noexcept { return static_cast<int>(particles_.size()); }
   const std::vector<Particle>& particles() const noexcept { return particles_; }
+  // Trails of particles that died while `trails.dieWithParticles` was off.
+  const std::vector<ParticleTrail>& orphanTrails() const noexcept { return orphans_; }
 
  private:
   void EmitAt(int count, Vector3 origin);
+  void AdvanceTrail(Particle& p, float seconds);
   void FireSubEmitters(ParticleSystemSubEmitterType type, Vector3 at);
   float Random01();
 
   std::vector<Particle> particles_;
+  std::vector<ParticleTrail> orphans_;
   PseudoRandom rng_{0};
   float time_ = 0.0f;         // seconds since Play
   float rateCarry_ = 0.0f;    // fraction of a particle owed by the rate

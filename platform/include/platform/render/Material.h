@@ -20,6 +20,15 @@
 
 namespace tl {
 
+// How the editor and scene saving treat an object made at run time.
+enum class HideFlags : int {
+  None = 0,
+  HideInHierarchy = 1,
+  HideInInspector = 2,
+  DontSave = 4,  // never written with a scene
+  HideAndDontSave = 7,
+};
+
 class Material {
  public:
   using TexturePtr = std::shared_ptr<Texture>;
@@ -27,6 +36,7 @@ class Material {
 
   std::string name;
   int renderQueue = 2000;
+  HideFlags hideFlags = HideFlags::None;
 
   explicit Material(std::shared_ptr<Shader> shader = nullptr, std::string name = {});
   Material(const Material&) = default;

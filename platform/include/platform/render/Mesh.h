@@ -37,6 +37,18 @@ class Mesh {
   void RecalculateNormals();
   void RecalculateBounds();
   const Bounds& bounds() const { return bounds_; }
+  // Bounds given by hand (what culling uses until the next RecalculateBounds).
+  void set_bounds(const Bounds& b) { bounds_ = b; }
+
+  // Replaces the vertices (or normals). Triangles that no longer fit are kept as they are until
+  // SetTriangles: set the vertices first when both change.
+  void SetVertices(std::vector<Vector3> v) { vertices = std::move(v); }
+  void SetNormals(std::vector<Vector3> n) { normals = std::move(n); }
+
+  // A mesh whose content changes often (every frame, say): the window keeps it in a streamed
+  // buffer refilled on change instead of one made for content that stays.
+  void MarkDynamic() { dynamic_ = true; }
+  bool isDynamic() const noexcept { return dynamic_; }
 
   // Edge 1, centred.
   static std::shared_ptr<Mesh> Cube();
@@ -54,6 +66,7 @@ class Mesh {
 
  private:
   Bounds bounds_;
+  bool dynamic_ = false;
 };
 
 }  // namespace tl

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -30,7 +31,11 @@
 #include "platform/ui/UITestInput.h"
 #include "presentation/FadeManager.h"
 #include "scene/DontDestroyObject.h"
+#include "flow/AnalyticsServices.h"
+#include "flow/InitializeEngineSettings.h"
+#include "flow/ModeChoice.h"
 #include "scene/MainScene.h"
+#include "scene/TitleScene.h"
 
 namespace tl {
 
@@ -138,6 +143,21 @@ Sdl2Options BackendOptions(const WindowOptions& o) {
 
 namespace {
 
+// Names the display the window was asked to open on, for the messages of a failed start.
+std::string DisplayDescription() {
+  auto var = [](const char* name) -> std::string {
+    const char* v = std::getenv(name);
+    return v && *v ? v : "";
+  };
+  std::string d;
+  if (std::string v = var("SDL_VIDEODRIVER"); !v.empty()) d = "video driver \"" + v + "\"";
+  if (std::string v = var("WAYLAND_DISPLAY"); !v.empty())
+    d += (d.empty() ? "" : ", ") + std::string("Wayland display \"") + v + "\"";
+  if (std::string v = var("DISPLAY"); !v.empty())
+    d += (d.empty() ? "" : ", ") + std::string("X display \"") + v + "\"";
+  return d.empty() ? "no display set (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are empty)" : d;
+}
+
 // Opens the window. A display or driver that never answers must not hang the start: after a
 // few seconds the start is given up as if the window had failed (exit code 2).
 void OpenWindow(Sdl2Backend& backend) {
@@ -147,9 +167,9 @@ void OpenWindow(Sdl2Backend& backend) {
   std::thread watchdog([&] {
     std::unique_lock<std::mutex> lock(opening);
     if (!opened.wait_for(lock, std::chrono::seconds(4), [&] { return done; })) {
-      std::cerr << "tierlane: cannot draw in a window: the window or its OpenGL context did not "
-                   "open within 4 s; run with --headless for the scripted driver or the "
-                   "autoplay\n";
+      std::cerr << "tierlane: cannot draw in a window on " << DisplayDescription()
+                << ": the window or its OpenGL context did not open within 4 s; run with "
+                   "--headless for the scripted driver or the autoplay\n";
       std::_Exit(2);
     }
   });
@@ -181,9 +201,27 @@ void WindowDriver::Start() {
   // A player's first start shows how to play; a replayed script plays as the driver does and
   // opens the pages with `help` when it wants them.
   scene.openHelpOnFirstStart = options_.replay.empty();
+  // The title screen is the window's front door; the stage's back key returns to it. A mode on
+  // the command line, else the one the player picked last time, is the choice until the player
+  // picks another.
+  if (options_.mode)
+    ModeChoice::Current() = *options_.mode;
+  else if (std::optional<GameMode> saved = ModeChoice::Saved())
+    ModeChoice::Current() = *saved;
+  TitleSceneOptions title;
+  title.data = TitleScene::LoadData(TitleScene::DefaultDataFile());
   OpenWindow(backend_);
   driver::ApplySafeArea(options_.safeArea);
-  driver::LoadMainScene(std::move(scene));
+  TitleScene::Register(std::move(title));
+  if (options_.replay.empty()) {
+    // A player starts on the title screen; scripts start on the stage.
+    AnalyticsServices::SetEventFile("analytics.jsonl");
+    InitializeEngineSettings::Initialize();
+    MainScene::Register(std::move(scene));
+    SceneManager::LoadScene(TitleScene::kName);
+  } else {
+    driver::LoadMainScene(std::move(scene));
+  }
   Frames(1);
   // Scripts start on the stage as the player sees it, after the opening fade.
   WaitForFade();
@@ -205,11 +243,56 @@ std::string WindowDriver::PhaseName() const {
   return StagePhaseName(StageManager::Instance()->Phase());
 }
 
+Json WindowDriver::TitleState() const {
+  Ref<TitleScreen> title = Object::FindObjectOfType<TitleScreen>();
+  if (!title) return Fail("no title screen is shown");
+  Json s{{"scene", TitleScene::kName},
+         {"mode", ModeChoice::Name(title->Mode())},
+         {"stageText", title->text_stage ? title->text_stage->text : ""},
+         {"help", driver::HelpState()},
+         {"presentation", driver::PresentationState()}};
+  // Where the buttons are on screen (pixels, origin at the bottom-left).
+  Json buttons = Json::object();
+  for (auto& [name, b] : {std::pair{"play", title->button_play}, std::pair{"warrior", title->button_warrior},
+                          std::pair{"gunner", title->button_gunner}})
+    if (b) {
+      Vector2 c = UITestInput::ScreenPoint(b);
+      buttons[name] = Json::array({std::round(c.x), std::round(c.y)});
+    }
+  s["buttons"] = buttons;
+  return s;
+}
+
+Json WindowDriver::PressTitle(const std::vector<std::string>& args) {
+  if (args.size() != 2) return Fail("title takes one of play, warrior, gunner");
+  Ref<TitleScreen> title = Object::FindObjectOfType<TitleScreen>();
+  if (!title) return Fail("no title screen is shown");
+  const std::string& word = args[1];
+  Ref<Button> b = word == "play"      ? title->button_play
+                  : word == "warrior" ? title->button_warrior
+                  : word == "gunner"  ? title->button_gunner
+                                      : Ref<Button>();
+  if (!b) return Fail("title takes one of play, warrior, gunner");
+  if (!UITestInput::IsClickable(b)) return Json{{"ok", false}};
+  Vector2 c = UITestInput::ScreenPoint(b);
+  Gesture(c, c);
+  if (word != "play") return TitleState();
+  // The title fades out, the stage loads and fades in: the answer comes once it shows.
+  for (int i = 0; i < 4 * options_.fps && !StageManager::ExistsInstance() && !Application::isQuitting(); ++i)
+    Frames(1);
+  Frames(1);
+  WaitForFade();
+  return Json{{"ok", StageManager::ExistsInstance()}};
+}
+
 Json WindowDriver::State() const {
+  if (SceneManager::GetActiveScene().name == TitleScene::kName) return TitleState();
   if (!StageManager::ExistsInstance() || !ActorManager::ExistsInstance())
     return Fail("no stage is loaded");
   auto stage = StageManager::Instance();
   Json s = Json::object();
+  s["scene"] = MainScene::kName;
+  s["mode"] = ModeChoice::Name(stage->gameMode);
   s["stage"] = stage->stageNum;
   s["coins"] = stage->coinNum;
   s["price"] = stage->GetPlayerCost();
@@ -359,6 +442,8 @@ std::optional<std::string> WindowDriver::Execute(std::string_view line) {
       answer = Press(cmd);
     else if (cmd == "help")
       answer = PressHelp(args);
+    else if (cmd == "title")
+      answer = PressTitle(args);
     else if (cmd == "drag")
       answer = Drag(args, false);
     else if (cmd == "tap")
@@ -422,8 +507,8 @@ int WindowDriver::Main(int argc, char** argv) {
   try {
     driver.Start();
   } catch (const Sdl2OpenError& e) {
-    std::cerr << "tierlane: cannot draw in a window: " << e.what()
-              << "; run with --headless for the scripted driver or the autoplay\n";
+    std::cerr << "tierlane: cannot draw in a window on " << DisplayDescription() << ": "
+              << e.what() << "; run with --headless for the scripted driver or the autoplay\n";
     return 2;
   } catch (const SceneDataError& e) {
     std::cerr << "tierlane: scene data error: " << e.what() << "\n";

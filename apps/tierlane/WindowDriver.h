@@ -55,6 +55,8 @@ class WindowDriver {
 
  private:
   Json State() const;
+  Json TitleState() const;
+  Json PressTitle(const std::vector<std::string>& args);
   Json Press(const std::string& which);
   Json PressHelp(const std::vector<std::string>& args);
   Json Drag(const std::vector<std::string>& args, bool tapOnly);

@@ -98,6 +98,7 @@ TEST_F(WindowEndToEnd, AWindowThatCannotOpenSaysSoAndExitsWithCode2) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2) << text;
   EXPECT_NE(text.find("cannot draw in a window"), std::string::npos) << text;
+  EXPECT_NE(text.find("X display \":4321\""), std::string::npos) << text;
   EXPECT_NE(text.find("--headless"), std::string::npos) << text;
 }
 

@@ -1,5 +1,5 @@
-// The presentation in the real window (SDL's offscreen driver, a replayed script): the quit
-// question on the back key, a simulated notch, the fade into the next stage and a lowered render
+// The presentation in the real window (SDL's offscreen driver, a replayed script): the back
+// key from the stage to the title screen and its quit question, a simulated notch, the fade into the next stage and a lowered render
 // scale. The screenshots stay in build/artefacts/window_presentation/<test name>/.
 #include <string>
 
@@ -13,21 +13,28 @@ class WindowPresentation : public WindowReplayTest {
   WindowPresentation() : WindowReplayTest("window_presentation") {}
 };
 
-TEST_F(WindowPresentation, BackAsksBeforeQuittingUnderANotch) {
-  Session run = Launch(Args("state\nshot 01-notch\nback\nstate\nshot 02-quit-question\nback\nstate\nquit\n",
+// From the stage the back key goes to the title screen, where it asks before quitting.
+TEST_F(WindowPresentation, BackGoesToTheTitleWhichAsksBeforeQuittingUnderANotch) {
+  Session run = Launch(Args("state\nback\nseconds 1.5\nstate\nshot 01-title-notch\nback\nstate\n"
+                            "shot 02-quit-question\nback\nstate\nquit\n",
                             "--safe-area 0,88,0,68"));
   ASSERT_EQ(run.exitCode, 0);
-  ASSERT_EQ(run.answers.size(), 8u);
+  ASSERT_EQ(run.answers.size(), 11u);
   const Json& start = run.answers[0];
+  EXPECT_EQ(start["scene"], "Main");
   EXPECT_EQ(start["presentation"]["safeArea"], Json::array({0, 68, 540, 804}));
   EXPECT_EQ(start["presentation"]["fade"], 0);
-  EXPECT_FALSE(start["presentation"]["quitAsked"].get<bool>());
-  EXPECT_TRUE(run.answers[3]["presentation"]["quitAsked"].get<bool>());
-  EXPECT_EQ(run.answers[3]["presentation"]["backStack"], 1);
-  EXPECT_FALSE(run.answers[6]["presentation"]["quitAsked"].get<bool>());
-  // The question darkens the stage: the same spot is darker with it than without.
-  ScreenPixels plain = Shot("01-notch"), asked = Shot("02-quit-question");
-  Rgb a = Pixel(plain, 40, 300), b = Pixel(asked, 40, 300);
+  const Json& title = run.answers[3];
+  EXPECT_EQ(title["scene"], "Title");
+  EXPECT_FALSE(title["presentation"]["quitAsked"].get<bool>());
+  EXPECT_EQ(title["presentation"]["fade"], 0);
+  EXPECT_TRUE(run.answers[6]["presentation"]["quitAsked"].get<bool>());
+  EXPECT_EQ(run.answers[6]["presentation"]["backStack"], 1);
+  EXPECT_FALSE(run.answers[9]["presentation"]["quitAsked"].get<bool>());
+  EXPECT_EQ(run.answers[9]["scene"], "Title");
+  // The question darkens the title: the same spot is darker with it than without.
+  ScreenPixels plain = Shot("01-title-notch"), asked = Shot("02-quit-question");
+  Rgb a = Pixel(plain, 40, 600), b = Pixel(asked, 40, 600);
   EXPECT_LT(b.r + b.g + b.b, a.r + a.g + a.b - 100);
   // A notch larger than the window is refused with a clear message.
   Session bad = Launch(Args("quit\n", "--safe-area 0,600,0,600"));

@@ -14,6 +14,7 @@
 #include "actors/PlayerGroupGunner.h"
 #include "actors/PlayerGroupWarrior.h"
 #include "actors/Shot.h"
+#include "flow/ModeChoice.h"
 #include "flow/ResultPanel.h"
 #include "flow/StageManager.h"
 #include "flow/StartPanel.h"
@@ -823,6 +824,8 @@ void MainScene::Build(const MainSceneOptions& options) {
   data.Apply("StageManager", SceneFields::For(*stage));
   data.Apply("ActorManager", SceneFields::For(*actors));
   if (options.modeOverride) stage->gameMode = *options.modeOverride;
+  // A mode picked on the title screen wins over the file and the command line.
+  if (ModeChoice::Current()) stage->gameMode = *ModeChoice::Current();
   SceneChecks::Validate(data.file(), *stage, *actors, kEnemyTiers);
   SceneSound::Attach({warriorCtl, gunnerCtl, enemyCtl, chestCtl, actors, startPanel, resultPanel, ui,
                       stage->gameMode});

@@ -112,7 +112,7 @@ void Picture(int page, const Ref<Transform>& at) {
   }
 }
 
-void BuildHowToPlay(const Ref<Transform>& ui, bool openOnFirstStart) {
+Ref<HowToPlayPanel> BuildHowToPlayPages(const Ref<Transform>& ui, bool openOnFirstStart) {
   Ref<RectTransform> ownerRt = UI::CreateRect("HowToPlay", ui);
   ownerRt->StretchToParent();
   Ref<GameObject> owner = ownerRt->gameObject();
@@ -183,6 +183,7 @@ void BuildHowToPlay(const Ref<Transform>& ui, bool openOnFirstStart) {
                                help->button_help})
     b->gameObject()->AddComponent<SyncButtonPressedColor>();
   root->gameObject()->SetActive(false);
+  return help;
 }
 
 void BuildRunProgress(const Ref<Transform>& ui) {
@@ -217,7 +218,11 @@ void MainSceneWidgets::Build(const Ref<Canvas>& canvas, const Ref<StartPanel>& s
     Ref<BuyButtonState> state = startPanel->gameObject()->AddComponent<BuyButtonState>();
     state->button_buy = startPanel->button_buy;
   }
-  BuildHowToPlay(ui, openHelpOnFirstStart);
+  BuildHowToPlayPages(ui, openHelpOnFirstStart);
+}
+
+Ref<HowToPlayPanel> MainSceneWidgets::BuildHowToPlay(const Ref<Transform>& ui, bool openOnFirstStart) {
+  return BuildHowToPlayPages(ui, openOnFirstStart);
 }
 
 }  // namespace tl

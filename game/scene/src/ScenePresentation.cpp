@@ -9,6 +9,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/SpriteRenderer.h"
@@ -25,6 +26,7 @@
 #include "presentation/TouchEffectManager.h"
 #include "scene/HowToPlayPanel.h"
 #include "scene/SceneSound.h"
+#include "scene/TitleScene.h"
 #include "util/DeferredCalls.h"
 
 namespace tl {
@@ -123,47 +125,9 @@ Ref<Button> MakeButton(const std::string& name, const Ref<Transform>& parent, co
   return b;
 }
 
-bool splashShown = false;
-
-}  // namespace
-
-void ScenePresentation::Attach(const Parts& parts) {
-  // Managers live on one object named for the host's share answers.
-  Ref<GameObject> managers = GameObject::Create("ShareManager");
-  Ref<FadeManager> fade = managers->AddComponent<FadeManager>();
-  if (!splashShown) {
-    // The first scene of the process opens as the start-up splash.
-    splashShown = true;
-    Application::SetShowingSplashScreen(true);
-    fade->onFadeInEnd.Subscribe(Ref<Object>(managers), [] { Application::SetShowingSplashScreen(false); });
-  }
-  managers->AddComponent<ScreenShotManager>();
-  managers->AddComponent<ShareManager>();
-  managers->AddComponent<ResolutionAdjustment>();
-  managers->AddComponent<ScreenshotKey>();
-  Ref<BackButtonManager> back = managers->AddComponent<BackButtonManager>();
-
-  Ref<Transform> ui = parts.canvas->transform();
-  // The HUD inside the safe area: the badges and texts along the top edge.
-  Ref<RectTransform> safe = UI::CreateRect(kSafeArea, ui);
-  safe->StretchToParent();
-  safe->transform()->SetSiblingIndex(0);
-  safe->gameObject()->AddComponent<SafeArea>();
-  for (const char* name : {"StageBadge", "StageText", "CoinBadge", "CoinIcon", "CoinText", "CoinDisplay"})
-    if (Ref<Transform> t = ui->Find(name)) t->SetParent(safe->transform(), false);
-
-  // Narrow screens scale the canvas by width; the orientation follows the window.
-  Ref<CanvasScaler> scaler = parts.canvas->GetComponent<CanvasScaler>();
-  Ref<GameObject> fitGo = GameObject::Create("CanvasFitter");
-  fitGo->SetActive(false);
-  fitGo->AddComponent<CanvasFitter>()->canvasScaler = scaler;
-  Ref<DeviceOrientationChecker> orient = fitGo->AddComponent<DeviceOrientationChecker>();
-  orient->canvasScalerArray = {scaler};
-  orient->autoMatchArray = {0.0f};
-  fitGo->SetActive(true);
-
-  // The quit question, asked by the back key when no panel is open.
-  Ref<RectTransform> quit = UI::CreateRect(kQuitPanel, ui);
+// The quit question, asked by the back key when no panel is open; hidden until then.
+Ref<GameObject> QuitQuestion(const Ref<Transform>& ui) {
+  Ref<RectTransform> quit = UI::CreateRect(ScenePresentation::kQuitPanel, ui);
   quit->StretchToParent();
   {
     Ref<Image> dim = UI::Create<Image>("QuitBackdrop", quit->transform());
@@ -193,10 +157,30 @@ void ScenePresentation::Attach(const Parts& parts) {
     entry->onBack = [quitGo] { quitGo->SetActive(false); };
   }
   quit->gameObject()->SetActive(false);
-  back->SetGenericAction([quitGo = quit->gameObject()] { quitGo->SetActive(true); });
+  return quit->gameObject();
+}
 
-  // The settings and the "How to play" pages close with the back key as their own close buttons
-  // do (a click sound, the settings saved, the pages remembered as seen).
+bool splashShown = false;
+constexpr float kTitleFade = 0.4f;
+
+}  // namespace
+
+namespace {
+// Canvases scale by width on narrow screens; the orientation follows the window.
+void FitCanvas(const Ref<Canvas>& canvas) {
+  Ref<CanvasScaler> scaler = canvas->GetComponent<CanvasScaler>();
+  Ref<GameObject> fitGo = GameObject::Create("CanvasFitter");
+  fitGo->SetActive(false);
+  fitGo->AddComponent<CanvasFitter>()->canvasScaler = scaler;
+  Ref<DeviceOrientationChecker> orient = fitGo->AddComponent<DeviceOrientationChecker>();
+  orient->canvasScalerArray = {scaler};
+  orient->autoMatchArray = {0.0f};
+  fitGo->SetActive(true);
+}
+
+// The settings and the "How to play" pages close with the back key as their own close buttons
+// do (a click sound, the settings saved, the pages remembered as seen).
+void ClosePanelsOnBack(const Ref<Transform>& ui) {
   for (const char* path : {"SettingsPanel", "HowToPlay/HowToPlayPanel"}) {
     Ref<Transform> t = ui->Find(path);
     if (!t) continue;
@@ -209,6 +193,66 @@ void ScenePresentation::Attach(const Parts& parts) {
       if (close) close->onClick.Invoke();
     };
   }
+}
+
+// The managers every scene of the window shares: fades, screenshots (F12) and the back key.
+Ref<BackButtonManager> Managers(Ref<GameObject>& managers) {
+  managers = GameObject::Create("ShareManager");
+  Ref<FadeManager> fade = managers->AddComponent<FadeManager>();
+  if (!splashShown) {
+    // The first scene of the process opens as the start-up splash.
+    splashShown = true;
+    Application::SetShowingSplashScreen(true);
+    fade->onFadeInEnd.Subscribe(Ref<Object>(managers), [] { Application::SetShowingSplashScreen(false); });
+  }
+  managers->AddComponent<ScreenShotManager>();
+  managers->AddComponent<ShareManager>();
+  managers->AddComponent<ResolutionAdjustment>();
+  managers->AddComponent<ScreenshotKey>();
+  return managers->AddComponent<BackButtonManager>();
+}
+}  // namespace
+
+void ScenePresentation::AttachTitle(const Ref<Canvas>& canvas) {
+  Ref<GameObject> managers;
+  Ref<BackButtonManager> back = Managers(managers);
+  FitCanvas(canvas);
+  Ref<GameObject> quitGo = QuitQuestion(canvas->transform());
+  back->SetGenericAction([quitGo] {
+    if (quitGo) quitGo->SetActive(true);
+  });
+  ClosePanelsOnBack(canvas->transform());
+}
+
+void ScenePresentation::Attach(const Parts& parts) {
+  // Managers live on one object named for the host's share answers.
+  Ref<GameObject> managers;
+  Ref<BackButtonManager> back = Managers(managers);
+
+  Ref<Transform> ui = parts.canvas->transform();
+  // The HUD inside the safe area: the badges and texts along the top edge.
+  Ref<RectTransform> safe = UI::CreateRect(kSafeArea, ui);
+  safe->StretchToParent();
+  safe->transform()->SetSiblingIndex(0);
+  safe->gameObject()->AddComponent<SafeArea>();
+  for (const char* name : {"StageBadge", "StageText", "CoinBadge", "CoinIcon", "CoinText", "CoinDisplay"})
+    if (Ref<Transform> t = ui->Find(name)) t->SetParent(safe->transform(), false);
+
+  FitCanvas(parts.canvas);
+
+  // The back key with no panel open: from the stage back to the title screen where there is
+  // one (the window), else the quit question.
+  Ref<GameObject> quitGo = QuitQuestion(ui);
+  back->SetGenericAction([quitGo] {
+    if (SceneManager::HasScene(TitleScene::kName) && FadeManager::ExistsInstance()) {
+      if (!FadeManager::Instance()->IsFading())
+        FadeManager::Instance()->FadeOutToTransition(kTitleFade, TitleScene::kName);
+    } else if (quitGo) {
+      quitGo->SetActive(true);
+    }
+  });
+
+  ClosePanelsOnBack(ui);
 
   // The result card: the back key goes on as Next does; Share captures the screen without the
   // button and posts it with the stage's text.

@@ -96,7 +96,7 @@ Ref<Slider> MakeSlider(const Ref<Transform>& parent, const std::string& name, co
   return s;
 }
 
-void BuildSettings(const Ref<Transform>& ui) {
+Ref<Button> BuildSettingsPanel(const Ref<Transform>& ui) {
   Ref<Button> gear = UI::CreateButton("SettingsButton", ui, "\u2699");
   Place(RectOf(gear), {0.0f, 1.0f}, {120, 120}, {90, -80});
   if (auto img = gear->GetComponent<Image>()) img->color = Color(0.05f, 0.1f, 0.2f, 0.45f);
@@ -131,6 +131,7 @@ void BuildSettings(const Ref<Transform>& ui) {
   panel->button_close->onClick.Subscribe(Ref<Object>(panel->button_close), [cardGo] {
     if (cardGo) cardGo->SetActive(false);
   });
+  return gear;
 }
 
 }  // namespace
@@ -174,6 +175,8 @@ void SettingsPanel::OnEnable() {
   }
   if (VibrationManager::ExistsInstance()) toggle_vibration->SetIsOnWithoutNotify(VibrationManager::Instance()->IsEnable());
 }
+
+Ref<Button> SceneSound::BuildSettings(const Ref<Transform>& ui) { return BuildSettingsPanel(ui); }
 
 Json SceneSound::State() {
   Json s = Json::object();
@@ -245,7 +248,7 @@ void SceneSound::Attach(const Parts& p) {
     rp->AddComponent<ResultMusic>();
     rp->AddComponent<PlaySE>()->seInfoArray = {SEInfo{0.0f, 0.0f, 0.0f, GameAssets::Win, 1}};
   }
-  if (p.ui) BuildSettings(p.ui);
+  if (p.ui) BuildSettingsPanel(p.ui);
   Ref<GameObject> go = GameObject::Create("SceneSound");
   go->AddComponent<StageMusic>()->mode = p.mode;
   go->AddComponent<AnalyticsInit>();

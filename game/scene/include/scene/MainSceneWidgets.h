@@ -4,12 +4,15 @@
 #include "flow/ResultPanel.h"
 #include "flow/StartPanel.h"
 #include "platform/ui/Canvas.h"
+#include "scene/HowToPlayPanel.h"
 
 namespace tl {
 
 struct MainSceneWidgets {
   static void Build(const Ref<Canvas>& canvas, const Ref<StartPanel>& startPanel,
                     const Ref<ResultPanel>& resultPanel, bool openHelpOnFirstStart);
+  // The "?" button and the "How to play" pages under `ui` (the title screen has them too).
+  static Ref<HowToPlayPanel> BuildHowToPlay(const Ref<Transform>& ui, bool openOnFirstStart);
 };
 
 }  // namespace tl

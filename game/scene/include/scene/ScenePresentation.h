@@ -22,6 +22,9 @@ struct ScenePresentation {
   };
   // Adds the presentation objects to the scene being built; call after the UI exists.
   static void Attach(const Parts& parts);
+  // The title screen's share of it: fades, F12, the fitted canvas and the quit question on the
+  // back key.
+  static void AttachTitle(const Ref<Canvas>& canvas);
 
   // Names of what Attach adds (the drivers and tests find them so).
   static constexpr const char* kShareButton = "shareButton";

@@ -56,6 +56,8 @@ struct SceneSound {
     GameMode mode = GameMode::Warrior;
   };
   static void Attach(const Parts& parts);
+  // The gear button and the settings panel it opens, under `ui`; returns the gear.
+  static Ref<Button> BuildSettings(const Ref<Transform>& ui);
   // What is sounding and the last vibrations, for the driver's state: {"music": path of the
   // playing music or "", "effects": [clip names], "loops": [paths], "vibrations": [{"frame": n,
   // "style": "one-shot 50 ms"}, ...]}.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -134,39 +133,8 @@ class Worker {
     backend_.StepFrames(1);  // the first frame starts the stage
   }
 
-  // Drags one fighter onto another of its tier whose merge is allowed and gives at most tier
-  // `maxResult`: the first such pair in the grid's list order, as the autoplay does. A drag the
-  // pointer cannot complete (the target under a panel, say) is tried the other way round and
-  // then with the next pair. False when no pair is left or none merged.
-  bool MergeOnce(int maxResult) {
-    std::set<std::pair<int, int>> tried;
-    for (int attempt = 0; attempt < 32; ++attempt) {
-      auto actors = ActorManager::Instance();
-      int tiers = actors->GetMaxTierCount();
-      const auto& list = actors->playerLists;
-      int from = -1, to = -1;
-      for (std::size_t i = 0; i < list.size() && from < 0; ++i) {
-        for (std::size_t j = i + 1; j < list.size() && from < 0; ++j) {
-          if (!list[i] || !list[j] || list[i]->tier != list[j]->tier) continue;
-          int t = list[i]->tier;
-          if (t + 1 >= tiers || t + 1 > maxResult) continue;
-          for (auto [a, b] : {std::pair{list[i]->posIndex, list[j]->posIndex},
-                              std::pair{list[j]->posIndex, list[i]->posIndex}}) {
-            if (tried.count({a, b})) continue;
-            from = a;
-            to = b;
-            break;
-          }
-        }
-      }
-      if (from < 0) return false;
-      tried.insert({from, to});
-      std::size_t before = list.size();
-      bool ok = Ok("drag " + std::to_string(from) + " " + std::to_string(to));
-      if (ok && ActorManager::Instance()->playerLists.size() < before) return true;
-    }
-    return false;
-  }
+  // One merge of a pair whose result is at most tier `maxResult`, as the autoplay merges.
+  bool MergeOnce(int maxResult) { return driver_.MergeOnce(maxResult); }
 
   static int Count(int tier) {
     int n = 0;
@@ -189,7 +157,9 @@ class Worker {
     return price;
   }
 
-  void Prepare(Strategy strategy, int cap) {
+  // `stack`: the last try at this stage was lost, so the strongest fighters go into one lane
+  // together afterwards, as the autoplay does.
+  void Prepare(Strategy strategy, int cap, bool stack) {
     constexpr int kNoCap = 1 << 20;
     switch (strategy) {
       case Strategy::Greedy:
@@ -222,6 +192,7 @@ class Worker {
         break;
       }
     }
+    if (stack) driver_.StackLanes();
   }
 
   static int TopTier() {
@@ -267,7 +238,7 @@ class Worker {
     };
     std::vector<Lost> lost;
     for (int t = 1; t <= job.tries; ++t) {
-      Prepare(job.strategy, job.cap);
+      Prepare(job.strategy, job.cap, !lost.empty());
       Json grid = Snapshot()["grid"];
       std::size_t n = lost.size();
       // The tries left can only repeat the last lost run when two lost runs in a row had this
@@ -327,7 +298,7 @@ class Worker {
       ++played;
       Load(job.save, job.mode, job.seed + t);
       int purchases = Stage().purchaseNum;
-      Prepare(job.strategy, job.cap);
+      Prepare(job.strategy, job.cap, false);
       RunResult r = PlayPrepared();
       // Without a purchase nothing random happened (a saved grid, no new fighter in a random
       // cell): every try from this save plays the same, so one stands for the rest.

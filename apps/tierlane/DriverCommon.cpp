@@ -1,11 +1,19 @@
 #include "DriverCommon.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
+#include "actors/ActorManager.h"
+#include "flow/StageManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/input/EventSystem.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
 #include "platform/render/Screen.h"
@@ -41,6 +49,115 @@ Ref<Button> HelpButton(const std::string& word) {
   if (word == "next") return help->pager->nextButton;
   if (word == "prev") return help->pager->prevButton;
   return {};
+}
+
+namespace {
+
+// The fighter the pointer hits at a screen point: null over nothing, the UI or another object.
+Ref<Player> FighterAt(Vector2 point) {
+  RaycastResult hit = EventSystem::Raycast(point);
+  if (!hit.gameObject || hit.graphic) return {};
+  return hit.gameObject->GetComponentInParent<Player>();
+}
+
+// Screen points over a fighter, its collider's centre first, then a grid over the rectangle its
+// collider covers on screen, from the middle outwards.
+std::vector<Vector2> PointsOver(const Ref<Player>& p, const Ref<Camera>& cam) {
+  std::vector<Vector2> points;
+  Vector3 centre = p->_collider ? p->_collider->bounds().center : p->transform()->position();
+  Vector3 c = cam->WorldToScreenPoint(centre);
+  if (c.z <= 0.0f) return points;
+  points.emplace_back(c.x, c.y);
+  if (!p->_collider) return points;
+  Bounds b = p->_collider->bounds();
+  float x0 = c.x, x1 = c.x, y0 = c.y, y1 = c.y;
+  for (int i = 0; i < 8; ++i) {
+    Vector3 corner(i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y,
+                   i & 4 ? b.max().z : b.min().z);
+    Vector3 s = cam->WorldToScreenPoint(corner);
+    if (s.z <= 0.0f) continue;
+    x0 = std::min(x0, s.x), x1 = std::max(x1, s.x), y0 = std::min(y0, s.y), y1 = std::max(y1, s.y);
+  }
+  constexpr int kSteps = 4;  // 9 x 9 points, the outer ones just inside the outline
+  std::vector<std::pair<float, Vector2>> grid;
+  for (int i = -kSteps; i <= kSteps; ++i) {
+    for (int j = -kSteps; j <= kSteps; ++j) {
+      float u = 0.95f * static_cast<float>(i) / kSteps, v = 0.95f * static_cast<float>(j) / kSteps;
+      Vector2 q(c.x + (u < 0 ? c.x - x0 : x1 - c.x) * u, c.y + (v < 0 ? c.y - y0 : y1 - c.y) * v);
+      grid.emplace_back(u * u + v * v, q);
+    }
+  }
+  std::stable_sort(grid.begin(), grid.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& g : grid) points.push_back(g.second);
+  return points;
+}
+
+}  // namespace
+
+std::string DragPoints(const Ref<Player>& fighter, int to, Vector2& start, Vector2& end) {
+  Ref<Camera> cam = Camera::main();
+  if (!cam) return "no main camera";
+  if (!fighter || !ActorManager::ExistsInstance()) return "no fighter";
+  auto actors = ActorManager::Instance();
+  const std::string cell = std::to_string(fighter->posIndex);
+  std::vector<Vector2> from = PointsOver(fighter, cam);
+  if (from.empty()) return "the fighter is not in view";
+  auto hit = std::find_if(from.begin(), from.end(), [&](Vector2 q) { return FighterAt(q) == fighter; });
+  if (hit == from.end()) return "the fighter in cell " + cell + " is hidden behind another";
+  start = *hit;
+  if (to < 0) {
+    end = start;
+    return "";
+  }
+  Vector3 centre = actors->GetPlayerPosByPosIndex(to);
+  Vector3 ground = cam->WorldToScreenPoint(centre);
+  if (ground.z <= 0.0f) return "cell " + std::to_string(to) + " is not in view";
+  end = Vector2(ground.x, ground.y);
+  // While dragged the fighter's collider is off: look past it as the pointer will.
+  Ref<Collider> own = fighter->_collider;
+  bool wasEnabled = own && own->enabled();
+  if (own) own->set_enabled(false);
+  std::string error;
+  Ref<Player> target = actors->GetPlayerInPosIndex(to);
+  if (target) {
+    if (FighterAt(end) != target) {
+      std::vector<Vector2> over = PointsOver(target, cam);
+      auto q = std::find_if(over.begin(), over.end(), [&](Vector2 p) { return FighterAt(p) == target; });
+      if (q != over.end()) end = *q;
+      else error = "the fighter in cell " + std::to_string(to) + " is hidden behind another";
+    }
+  } else {
+    // The ground of a free cell, also nearer its edges, where the drop still lands in the cell.
+    // A fighter of another tier in the way only passes (no merge); one of the same tier would
+    // take the drop, so such points are left out.
+    float dx = actors->playerInterval_x, dz = actors->playerInterval_z;
+    bool found = false, passable = false;
+    Vector2 fallback;
+    for (float fz : {0.0f, -0.4f, 0.4f, -0.2f, 0.2f}) {
+      for (float fx : {0.0f, -0.4f, 0.4f, -0.2f, 0.2f}) {
+        Vector3 g(centre.x + fx * dx, 0.0f, centre.z + fz * dz);
+        if (actors->GetNearestPosIndex(g) != to) continue;
+        Vector3 s = cam->WorldToScreenPoint(g);
+        if (s.z <= 0.0f) continue;
+        Ref<Player> over = FighterAt(Vector2(s.x, s.y));
+        if (!over) {
+          end = Vector2(s.x, s.y);
+          found = true;
+          break;
+        }
+        if (!passable && over->tier != fighter->tier) {
+          fallback = Vector2(s.x, s.y);
+          passable = true;
+        }
+      }
+      if (found) break;
+    }
+    if (!found && passable) end = fallback;
+    else if (!found) error = "cell " + std::to_string(to) + " is hidden behind a fighter of the same tier";
+  }
+  if (own) own->set_enabled(wasEnabled);
+  return error;
 }
 
 int HelpSlideFrames(double fps) {

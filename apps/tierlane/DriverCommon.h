@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "actors/Player.h"
 #include "flow/GameMode.h"
+#include "platform/math/Vector2.h"
 #include "platform/storage/JsonUtility.h"
 #include "platform/ui/Button.h"
 #include "scene/MainScene.h"
@@ -41,6 +43,15 @@ MainSceneOptions PrepareMainScene(const std::string& dataDir, std::optional<int>
                                   const std::string& sceneFile, std::optional<GameMode> mode);
 // Creates the persistent start-up object and loads "Main"; throws the scene's build error.
 void LoadMainScene(MainSceneOptions scene);
+
+// The screen points of a drag of `fighter` onto cell `to`, as a player aims them: the press
+// where the pointer hits the fighter itself (not one standing before it), the release where it
+// hits the fighter in `to` while the dragged one is lifted, or for a free cell its ground where
+// no fighter of the same tier would take the drop. The collider's centre and the cell's ground
+// point come first, then points over the fighter's outline on screen. With `to` < 0 only the
+// press point is looked for. Returns "" or, when no such point exists (the fighter hidden
+// behind another, say), what is in the way; then nothing should be pressed.
+std::string DragPoints(const Ref<Player>& fighter, int to, Vector2& start, Vector2& end);
 
 // The "How to play" pages: {"open": bool, "page": n}, page -1 while closed.
 Json HelpState();

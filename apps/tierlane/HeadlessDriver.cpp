@@ -2,6 +2,7 @@
 
 #include "DriverCommon.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -9,6 +10,8 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "actors/ActorManager.h"
 #include "actors/Chest.h"
@@ -283,17 +286,6 @@ void HeadlessDriver::Gesture(Vector2 from, Vector2 to) {
   StepFrames(1);
 }
 
-namespace {
-
-// The screen point of a fighter: the centre of its collider, else its body.
-bool FighterScreenPoint(const Ref<Player>& p, const Ref<Camera>& cam, Vector2& out) {
-  Vector3 world = p->_collider ? p->_collider->bounds().center : p->transform()->position();
-  Vector3 sp = cam->WorldToScreenPoint(world);
-  out = Vector2(sp.x, sp.y);
-  return sp.z > 0.0f;
-}
-
-}  // namespace
 
 Json HeadlessDriver::Drag(const std::vector<std::string>& args) {
   if (args.size() != 3 && args.size() != 4)
@@ -304,13 +296,12 @@ Json HeadlessDriver::Drag(const std::vector<std::string>& args) {
     return Fail("cell " + args[1] + " is outside 0 ... 14");
   if (!ActorManager::ExistsInstance()) return Fail("no stage is loaded");
   auto actors = ActorManager::Instance();
+  long long to = -1;
   Vector3 target;
   if (args.size() == 3) {
-    long long to = 0;
     if (!ParseInt(args[2], to)) return Fail("TO is not a cell number: " + args[2]);
     if (to < 0 || to >= StageManager::PlayerPosIndexCount())
       return Fail("cell " + args[2] + " is outside 0 ... 14");
-    target = actors->GetPlayerPosByPosIndex(static_cast<int>(to));
   } else {
     double x = 0, z = 0;
     if (!ParseNumber(args[2], x)) return Fail("X is not a number: " + args[2]);
@@ -322,11 +313,15 @@ Json HeadlessDriver::Drag(const std::vector<std::string>& args) {
   if (!fighter) return Fail("no fighter in cell " + args[1]);
   Ref<Camera> cam = Camera::main();
   if (!cam) return Fail("no main camera");
-  Vector2 start;
-  if (!FighterScreenPoint(fighter, cam, start)) return Fail("the fighter is not in view");
-  Vector3 end = cam->WorldToScreenPoint(target);
-  if (end.z <= 0.0f) return Fail("the ground point is not in view");
-  Gesture(start, Vector2(end.x, end.y));
+  Vector2 start, end;
+  if (std::string e = driver::DragPoints(fighter, static_cast<int>(to), start, end); !e.empty())
+    return Fail(e);
+  if (to < 0) {
+    Vector3 e = cam->WorldToScreenPoint(target);
+    if (e.z <= 0.0f) return Fail("the ground point is not in view");
+    end = Vector2(e.x, e.y);
+  }
+  Gesture(start, end);
   return Ok();
 }
 
@@ -339,10 +334,8 @@ Json HeadlessDriver::Tap(const std::vector<std::string>& args) {
   if (!ActorManager::ExistsInstance()) return Fail("no stage is loaded");
   Ref<Player> fighter = ActorManager::Instance()->GetPlayerInPosIndex(static_cast<int>(cell));
   if (!fighter) return Fail("no fighter in cell " + args[1]);
-  Ref<Camera> cam = Camera::main();
-  if (!cam) return Fail("no main camera");
-  Vector2 p;
-  if (!FighterScreenPoint(fighter, cam, p)) return Fail("the fighter is not in view");
+  Vector2 p, unused;
+  if (std::string e = driver::DragPoints(fighter, -1, p, unused); !e.empty()) return Fail(e);
   Gesture(p, p);
   return Ok();
 }
@@ -432,22 +425,99 @@ int HeadlessDriver::Run(std::istream& in, std::ostream& out) {
   return 0;
 }
 
-bool HeadlessDriver::MergeOnce() {
+bool HeadlessDriver::MergeOnce(int maxResult) {
   if (!ActorManager::ExistsInstance()) return false;
   auto actors = ActorManager::Instance();
-  int maxTier = actors->GetMaxTierCount();
+  int tiers = actors->GetMaxTierCount();
+  // Every pair of equal tiers in the grid's list order, each drag also the other way round: a
+  // drag whose pointer finds the wrong fighter or nothing (a panel in the way) does not stop
+  // the others from being tried.
+  std::vector<std::pair<int, int>> drags;
   const auto& list = actors->playerLists;
   for (std::size_t i = 0; i < list.size(); ++i) {
     for (std::size_t j = i + 1; j < list.size(); ++j) {
-      if (!list[i] || !list[j] || list[i]->tier != list[j]->tier || list[i]->tier + 1 >= maxTier)
-        continue;
-      std::size_t before = list.size();
-      std::string from = std::to_string(list[i]->posIndex), to = std::to_string(list[j]->posIndex);
-      Json r = Drag({"drag", from, to});
-      return r.value("ok", false) && actors->playerLists.size() < before;
+      if (!list[i] || !list[j] || list[i]->tier != list[j]->tier) continue;
+      int t = list[i]->tier;
+      if (t + 1 >= tiers || t + 1 > maxResult) continue;
+      drags.emplace_back(list[i]->posIndex, list[j]->posIndex);
+      drags.emplace_back(list[j]->posIndex, list[i]->posIndex);
     }
   }
+  for (auto [from, to] : drags) {
+    Ref<Player> a = actors->GetPlayerInPosIndex(from), b = actors->GetPlayerInPosIndex(to);
+    // A failed drag leaves the grid as it was, but check anyway before the next one.
+    if (!a || !b || a->tier != b->tier) continue;
+    std::size_t before = actors->playerLists.size();
+    Json r = Drag({"drag", std::to_string(from), std::to_string(to)});
+    if (r.value("ok", false) && actors->playerLists.size() < before) return true;
+  }
   return false;
+}
+
+namespace {
+
+// What a fighter or an enemy brings to a fight: its hit points times its attack.
+double Power(int hp, int atk) { return static_cast<double>(std::max(hp, 0)) * std::max(atk, 0); }
+
+}  // namespace
+
+int HeadlessDriver::StackLanes() {
+  if (!ActorManager::ExistsInstance() || !StageManager::ExistsInstance()) return 0;
+  auto actors = ActorManager::Instance();
+  constexpr int kLanes = StageManager::COLUMN_COUNT;
+  const int cells = StageManager::PlayerPosIndexCount();
+  const int perLane = cells / kLanes;
+  // The lane to stack: the one whose enemies bring the least, then the one holding the most.
+  std::vector<double> threat(kLanes, 0.0), held(kLanes, 0.0);
+  for (std::size_t i = 0; i < actors->enemyLists.size(); ++i) {
+    const auto& e = actors->enemyLists[i];
+    if (e && e->IsAlive()) threat[i % kLanes] += Power(e->currentHp, e->atk);
+  }
+  std::vector<Ref<Player>> fighters;
+  for (const auto& p : actors->playerLists) {
+    if (!p) continue;
+    fighters.push_back(p);
+    held[p->posIndex % kLanes] += Power(p->currentHp, p->atk);
+  }
+  if (fighters.size() < 2) return 0;
+  int lane = 0;
+  for (int l = 1; l < kLanes; ++l) {
+    if (threat[l] < threat[lane] || (threat[l] == threat[lane] && held[l] > held[lane])) lane = l;
+  }
+  // The strongest fighters, those already in the lane first among equals.
+  std::stable_sort(fighters.begin(), fighters.end(), [&](const Ref<Player>& a, const Ref<Player>& b) {
+    double pa = Power(a->currentHp, a->atk), pb = Power(b->currentHp, b->atk);
+    if (pa != pb) return pa > pb;
+    return (a->posIndex % kLanes == lane) > (b->posIndex % kLanes == lane);
+  });
+  fighters.resize(std::min<std::size_t>(fighters.size(), perLane));
+  auto chosen = [&](const Ref<Player>& p) {
+    return std::find(fighters.begin(), fighters.end(), p) != fighters.end();
+  };
+  auto move = [&](const Ref<Player>& p, int cell) {
+    Drag({"drag", std::to_string(p->posIndex), std::to_string(cell)});
+    return p->posIndex == cell;
+  };
+  int moved = 0;
+  for (const auto& p : fighters) {
+    if (p->posIndex % kLanes == lane) continue;
+    // A cell of the lane not held by a chosen fighter; its occupant makes room first.
+    int cell = -1;
+    for (int r = 0; r < perLane && cell < 0; ++r) {
+      Ref<Player> there = actors->GetPlayerInPosIndex(lane + r * kLanes);
+      if (!there || !chosen(there)) cell = lane + r * kLanes;
+    }
+    if (cell < 0) break;
+    if (Ref<Player> there = actors->GetPlayerInPosIndex(cell)) {
+      int free = -1;
+      for (int c = 0; c < cells && free < 0; ++c)
+        if (c % kLanes != lane && !actors->GetPlayerInPosIndex(c)) free = c;
+      if (free < 0 || !move(there, free)) break;
+    }
+    if (!move(p, cell)) break;
+    ++moved;
+  }
+  return moved;
 }
 
 int HeadlessDriver::Autoplay(int runs, std::ostream& out) {
@@ -466,6 +536,7 @@ int HeadlessDriver::Autoplay(int runs, std::ostream& out) {
       Debug::SetConsoleEnabled(true);
     }
   } guard{sink};
+  int lostAt = 0;  // the stage of the last run when it was lost
   for (int run = 1; run <= runs; ++run) {
     if (!StageManager::ExistsInstance()) {
       out << "run " << run << ": no stage is loaded\n";
@@ -480,6 +551,8 @@ int HeadlessDriver::Autoplay(int runs, std::ostream& out) {
     }
     auto stage = StageManager::Instance();
     int stageNum = stage->stageNum;
+    // No lane won the last try here: the strongest fighters go into one lane together.
+    if (lostAt == stageNum) StackLanes();
     const char* mode = stage->gameMode == GameMode::Gunner ? "gunner" : "warrior";
     std::map<int, int> tiers;
     for (const auto& p : ActorManager::Instance()->playerLists)
@@ -500,6 +573,7 @@ int HeadlessDriver::Autoplay(int runs, std::ostream& out) {
     }
     double seconds = GameTime() - started;
     bool won = PhaseName() == "won";
+    lostAt = won ? 0 : stageNum;
     // What follows the run: the result panel and its next button, or the retry.
     if (won) {
       backend_.StepUntil([this] { return PhaseName() == "result"; }, maxFrames);

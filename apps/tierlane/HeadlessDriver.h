@@ -51,6 +51,12 @@ class HeadlessDriver {
   // retry. Writes one line per run; returns the exit code (1 if a run found no end).
   int Autoplay(int runs, std::ostream& out);
   bool quitRequested() const { return quit_; }
+  // Drags one fighter onto another of its tier whose merge gives at most tier `maxResult`,
+  // trying every such pair both ways until one merges; false when none did.
+  bool MergeOnce(int maxResult = 1 << 20);
+  // Moves the strongest fighters (as many as a lane holds) into the lane whose enemies are
+  // weakest, through free cells; returns how many moved.
+  int StackLanes();
 
   // The whole program: options, then the session. Returns the exit code.
   static int Main(int argc, char** argv);
@@ -65,9 +71,6 @@ class HeadlessDriver {
   void Gesture(Vector2 from, Vector2 to);
   Json PressHelp(const std::string& word);
   Ref<Button> FindButton(const std::string& which) const;
-  // Drags one fighter onto another of the same tier that can still merge; false when no pair
-  // is left or the merge did not happen.
-  bool MergeOnce();
   std::string PhaseName() const;
   double GameTime() const;
   void StepFrames(int frames);

@@ -393,14 +393,11 @@ Json WindowDriver::Drag(const std::vector<std::string>& args, bool tapOnly) {
   auto actors = ActorManager::Instance();
   Ref<Player> p = actors->GetPlayerInPosIndex(static_cast<int>(from));
   if (!p) return Fail("no fighter in cell " + args[1]);
-  Ref<Camera> cam = Camera::main();
-  if (!cam) return Fail("no main camera");
-  Vector3 a = cam->WorldToScreenPoint(p->_collider ? p->_collider->bounds().center
-                                                   : p->transform()->position());
-  Vector3 b =
-      tapOnly ? a : cam->WorldToScreenPoint(actors->GetPlayerPosByPosIndex(static_cast<int>(to)));
-  if (a.z <= 0.0f || b.z <= 0.0f) return Fail("not in view");
-  Gesture(Vector2(a.x, a.y), Vector2(b.x, b.y));
+  if (!Camera::main()) return Fail("no main camera");
+  Vector2 a, b;
+  if (std::string e = driver::DragPoints(p, tapOnly ? -1 : static_cast<int>(to), a, b); !e.empty())
+    return Fail(e);
+  Gesture(a, b);
   return Ok();
 }
 

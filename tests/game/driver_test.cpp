@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <utility>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -105,6 +107,42 @@ TEST_F(DriverTest, BuysMergesAndDragsThroughThePointer) {
   EXPECT_NE(saved.find(R"({\"infos\":[{\"posIndex\":4,\"tier\":1}]})"), std::string::npos) << saved;
   EXPECT_NE(saved.find(R"({"tag":"COIN_NUM","data":"{\"target\":[5.0]}"})"), std::string::npos);
   EXPECT_NE(saved.find(R"({"tag":"PURCHASE_NUM","data":"{\"target\":[1.0]}"})"), std::string::npos);
+}
+
+// On a full grid fighters stand before others on screen. A drag grabs the fighter it names and
+// drops onto the one it names, or answers an error and touches nothing: it never merges another
+// pair than the one it was given (as pressing on the front fighter's collider once did).
+TEST_F(DriverTest, DragOnAFullGridMergesTheNamedPairOrNothing) {
+  std::string infos;
+  for (int cell = 0; cell < 15; ++cell)
+    infos += (cell ? "," : "") + std::string(R"({\"posIndex\":)") + std::to_string(cell) +
+             R"(,\"tier\":0})";
+  const std::string save =
+      R"({"target":[{"tag":"PLAYER_INFO","data":"{\"target\":[{\"infos\":[)" + infos + R"(]}]}"}]})";
+  const std::pair<int, int> drags[] = {{0, 5},  {5, 0},  {5, 10}, {10, 5}, {10, 0}, {0, 10},
+                                       {6, 0},  {0, 6},  {12, 2}, {2, 12}, {7, 8},  {3, 4},
+                                       {14, 9}, {9, 14}, {4, 13}, {13, 4}};
+  int merged = 0;
+  for (auto [from, to] : drags) {
+    SCOPED_TRACE("drag " + std::to_string(from) + " " + std::to_string(to));
+    for (const auto& f : dir.Files()) std::filesystem::remove(dir.File(f));
+    dir.Write("Main_Data.pomelo", save);
+    Session r = Drive("drag " + std::to_string(from) + " " + std::to_string(to) + "\nstate\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.lines.size(), 2u) << r.err;
+    json answer = r.Line(0), grid = r.Line(1)["grid"];
+    std::map<int, int> tiers;
+    for (const auto& f : grid) tiers[f["cell"].get<int>()] = f["tier"].get<int>();
+    if (answer["ok"] == true && tiers.size() == 14u) {
+      ++merged;
+      EXPECT_EQ(tiers.count(from), 0u);
+      EXPECT_EQ(tiers[to], 1);
+    } else {
+      EXPECT_EQ(tiers.size(), 15u) << "ok " << answer["ok"];
+      for (const auto& [cell, tier] : tiers) EXPECT_EQ(tier, 0) << "cell " << cell;
+    }
+  }
+  EXPECT_GE(merged, 4) << "a front fighter can always be dropped onto the one behind it";
 }
 
 TEST_F(DriverTest, StateReportsTheHowToPlayPagesThatHelpOpensAndTurns) {

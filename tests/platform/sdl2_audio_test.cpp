@@ -1,5 +1,6 @@
 // Plays clips through OpenAL Soft into a file (its "wave" output) and listens to the result.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <chrono>
 #include <cmath>
@@ -121,6 +122,52 @@ TEST_F(Sdl2AudioTest, TheDecoderReadsClipsAndRefusesBrokenOnes) {
     EXPECT_LT(c.frames, 2000);  // what was there, never more
   } catch (const AudioDecodeError& e) {
     EXPECT_NE(std::string(e.what()).find("cut.wav"), std::string::npos);
+  }
+}
+
+// The headless clock reads only a clip's length from its headers; it must agree with what the
+// full decoder finds, for WAV and Ogg Vorbis, and refuse a cut or foreign file as the decoder does.
+TEST_F(Sdl2AudioTest, TheLengthReaderAgreesWithTheDecoderAndRefusesBrokenFiles) {
+  test::WriteWav(dir.File("ok.wav"), 0.25, 8000);
+  {
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    SNDFILE* f = sf_open(dir.File("ok.ogg").c_str(), SFM_WRITE, &info);
+    ASSERT_TRUE(f) << sf_strerror(nullptr);
+    std::vector<float> tone(22050 * 3 / 2);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(0.125f * static_cast<float>(i));
+    ASSERT_EQ(sf_writef_float(f, tone.data(), static_cast<sf_count_t>(tone.size())),
+              static_cast<sf_count_t>(tone.size()));
+    sf_close(f);
+  }
+  for (const char* name : {"ok.wav", "ok.ogg"}) {
+    SCOPED_TRACE(name);
+    AudioData length = AudioClip::DecodeBuiltIn(dir.File(name), false);
+    AudioData full = Sdl2Audio::Decode(dir.File(name));
+    EXPECT_EQ(length.frames, full.frames);
+    EXPECT_EQ(length.frequency, full.frequency);
+    EXPECT_EQ(length.channels, full.channels);
+    EXPECT_TRUE(length.samples.empty());
+    EXPECT_EQ(full.samples.size(), static_cast<std::size_t>(full.frames));
+  }
+  EXPECT_EQ(AudioClip::DecodeBuiltIn(dir.File("ok.ogg"), false).frames, 22050 * 3 / 2);
+
+  std::ifstream wav(dir.File("ok.wav"), std::ios::binary), ogg(dir.File("ok.ogg"), std::ios::binary);
+  const std::string wavBytes((std::istreambuf_iterator<char>(wav)), {});
+  const std::string oggBytes((std::istreambuf_iterator<char>(ogg)), {});
+  dir.Write("cut.wav", wavBytes.substr(0, wavBytes.size() - 10));
+  dir.Write("cut.ogg", oggBytes.substr(0, oggBytes.size() / 2));
+  dir.Write("text.ogg", "OggS and then no page at all");
+  for (const char* name : {"cut.wav", "cut.ogg", "text.ogg", "missing.wav"}) {
+    SCOPED_TRACE(name);
+    try {
+      AudioClip::DecodeBuiltIn(dir.File(name), false);
+      ADD_FAILURE() << "read without an error";
+    } catch (const AudioDecodeError& e) {
+      EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+    }
   }
 }
 

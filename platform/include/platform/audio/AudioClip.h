@@ -41,12 +41,13 @@ class AudioClip : public Object {
   const std::shared_ptr<const AudioData>& data() const { return data_; }
 
   // Reads a clip file with the installed decoder (thread-safe; throws AudioDecodeError).
+  // Without one (headless) only the length is read, from the file's headers.
   static AudioData Decode(const std::string& path);
-  // The window backend installs a full decoder; the built-in one reads WAV (PCM 8/16/24/32-bit
-  // or float) in full and the length of Ogg Vorbis files from their pages.
+  // The window backend installs a full decoder. The built-in one reads WAV (PCM 8/16/24/32-bit
+  // or float), with its samples when asked, and the length of Ogg Vorbis files from their pages.
   using Decoder = std::function<AudioData(const std::string& path)>;
   static void SetDecoder(Decoder decoder);
-  static AudioData DecodeBuiltIn(const std::string& path);
+  static AudioData DecodeBuiltIn(const std::string& path, bool withSamples = true);
 
  private:
   std::shared_ptr<const AudioData> data_;

@@ -1,6 +1,7 @@
 // Makes the game's sounds: short effects and one music loop per mode, synthesised from
-// oscillators, noise and envelopes, written as 16-bit mono WAV files. Deterministic: the same
-// build always writes the same bytes.
+// oscillators, noise and envelopes. Effects are 16-bit mono WAV files (short, and their attacks
+// stay exact); the music loops are Ogg Vorbis, a tenth of the size. Deterministic: the same build
+// always writes the same bytes.
 //
 //   clipgen OUTPUT_DIR
 #include <algorithm>
@@ -9,7 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sndfile.h>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -90,6 +93,63 @@ void Write(const std::string& path, Buffer b, double peak = 0.8) {
     u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(s)));
   }
   if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+// The encoder picks a random stream serial number: every page gets a fixed one (and its
+// checksum again) so the same build writes the same bytes.
+void FixOggSerial(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string b((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  std::uint32_t table[256];
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t r = i << 24;
+    for (int k = 0; k < 8; ++k) r = r & 0x80000000u ? (r << 1) ^ 0x04c11db7u : r << 1;
+    table[i] = r;
+  }
+  std::size_t pos = 0;
+  while (pos + 27 <= b.size() && b.compare(pos, 4, "OggS") == 0) {
+    const auto segments = static_cast<unsigned char>(b[pos + 26]);
+    std::size_t size = 27 + segments;
+    for (std::size_t i = 0; i < segments && pos + 27 + i < b.size(); ++i)
+      size += static_cast<unsigned char>(b[pos + 27 + i]);
+    if (pos + size > b.size()) throw std::runtime_error("cannot read back " + path);
+    const char serial[4] = {'T', 'L', 'n', 'e'};
+    std::copy(serial, serial + 4, &b[pos + 14]);
+    std::fill(&b[pos + 22], &b[pos + 26], '\0');
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < size; ++i)
+      crc = (crc << 8) ^ table[((crc >> 24) ^ static_cast<unsigned char>(b[pos + i])) & 0xFF];
+    for (int k = 0; k < 4; ++k) b[pos + 22 + k] = static_cast<char>(crc >> (8 * k));
+    pos += size;
+  }
+  if (pos != b.size()) throw std::runtime_error("cannot read back " + path);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(b.data(), static_cast<std::streamsize>(b.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+// A music loop as Ogg Vorbis. The last page's position gives the exact length back, so the
+// loop keeps its length in whole bars.
+void WriteOgg(const std::string& path, Buffer b, double peak) {
+  double m = 1e-9;
+  for (double v : b) m = std::max(m, std::abs(v));
+  std::vector<float> samples(b.size());
+  for (std::size_t i = 0; i < b.size(); ++i)
+    samples[i] = static_cast<float>(std::clamp(b[i] * peak / m, -1.0, 1.0));
+  SF_INFO info{};
+  info.samplerate = kRate;
+  info.channels = 1;
+  info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
+  double quality = 0.4;  // about 64 kbit/s for 22 kHz mono: clean for synthesised music
+  sf_command(f, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+  const auto frames = static_cast<sf_count_t>(samples.size());
+  const sf_count_t written = sf_writef_float(f, samples.data(), frames);
+  const int closed = sf_close(f);
+  if (written != frames || closed != 0) throw std::runtime_error("cannot write " + path);
+  FixOggSerial(path);
 }
 
 // A loop of whole bars: every note ends inside its bar, so the end joins the start without a
@@ -192,14 +252,14 @@ int main(int argc, char** argv) {
     });
     // Warriors: driving, in A minor, 12 bars at 132 bpm (21.8 s). Gunners: 10 bars at 110 bpm
     // (21.8 s), in D, lighter.
-    Write((out / "BGM" / "warrior.wav").string(),
+    WriteOgg((out / "BGM" / "warrior.ogg").string(),
           MusicLoop(132, {0, -4, 3, -2}, {12, -100, 15, 12, 10, 12, -100, 7, 8, 7, 5, 3, 5, 7, -100, 3}, 12, 0.7, 11),
           0.6);
-    Write((out / "BGM" / "gunner.wav").string(),
+    WriteOgg((out / "BGM" / "gunner.ogg").string(),
           MusicLoop(110, {5, 10, 0, 7}, {17, 19, 21, -100, 24, 21, 19, 17, 14, -100, 17, 19, 21, 19, 17, -100}, 10, 0.2, 23),
           0.6);
     // The result screen: bright and calm, 8 bars at 96 bpm (20 s).
-    Write((out / "BGM" / "result.wav").string(),
+    WriteOgg((out / "BGM" / "result.ogg").string(),
           MusicLoop(96, {3, 8, 0, 10}, {15, 19, 22, 19, 27, -100, 22, 19, 20, 24, 27, -100, 22, 19, 15, -100}, 8, 0.1, 31),
           0.55);
   } catch (const std::exception& e) {

@@ -43,6 +43,8 @@ TEST_F(EnemyTest, DamageShowsTheGaugeAndDeathPaysAndSavesCoins) {
   EXPECT_TRUE(InState(e->_animator, "EnemyDying"));
   EXPECT_FALSE(e->_hpGauge->gameObject()->activeSelf());
   EXPECT_EQ(e->_meshRenderers[0]->sharedMaterials[0], e->mat_death);
+  backend.Step();
+  EXPECT_EQ(CountFx("CoinFx"), 1);  // coins spill where it fell
   EXPECT_EQ(Stage()->coinNum, coins + 5);
   EXPECT_EQ(Stage()->text_coin->text, std::to_string(coins + 5));
   PomeloStorageManager::Reset();

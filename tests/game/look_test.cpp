@@ -1,15 +1,18 @@
 // What the window shows on top of the game logic: the coin count-up, state poses of the drawn
-// parts, effects that grow and fade, the chest lid, the result headline and the run camera's
+// parts, particle effects that end themselves, the chest lid, the result headline and the run camera's
 // glide. None of it may change what the logic reads.
 #include <gtest/gtest.h>
 
 #include "MainSceneFixture.h"
+#include "actors/ActorManager.h"
 #include "actors/Chest.h"
 #include "actors/Enemy.h"
 #include "platform/core/Transform.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Text.h"
+#include "presentation/ParticleDestroyer.h"
 
 namespace tl::test {
 namespace {
@@ -71,33 +74,52 @@ TEST_F(LookTest, AnOpenedChestSwingsItsLidAndShowsItsTreasure) {
   ASSERT_TRUE(lid);
   ASSERT_TRUE(treasure);
   EXPECT_FALSE(treasure->gameObject()->activeSelf());
+  int before = Actors()->fxContainer->childCount();
   chest->DoOpen();
+  backend.Step();
+  EXPECT_EQ(Actors()->fxContainer->childCount(), before + 1);
+  EXPECT_EQ(Actors()->fxContainer->GetChild(before)->name(), "ChestOpenFx(Clone)");
   backend.StepSeconds(1.0);
   EXPECT_GT(Turned(lid), 90.0f);
   EXPECT_TRUE(treasure->gameObject()->activeSelf());
   EXPECT_GT(treasure->localScale().x, 0.9f);
 }
 
-TEST_F(LookTest, EffectsGrowFadeAndEndWhileTheirTemplatesStayAsTheyWere) {
+TEST_F(LookTest, EffectsPlayParticlesAndEndOnceTheyHavePlayedOut) {
   Boot();
-  Ref<GameObject> tmpl = Actors()->fxTemplateLists.at(0);
-  Ref<Renderer> tmplFlash = tmpl->transform()->Find("Parts/Flash")->GetComponent<Renderer>();
-  float tmplAlpha = tmplFlash->sharedMaterial()->color().a;
-  Vector3 tmplScale = tmpl->transform()->Find("Parts")->localScale();
-  Actors()->CreateCommonFx(0, Vector3(0.0f, 1.0f, 0.0f));
+  Ref<GameObject> tmpl = Actors()->fxTemplateLists.at(ActorManager::kMergeFx);
+  Actors()->CreateCommonFx(ActorManager::kMergeFx, Vector3(0.0f, 1.0f, 0.0f));
   backend.Step();
   ASSERT_EQ(Actors()->fxContainer->childCount(), 1);
-  Ref<Transform> fx = Actors()->fxContainer->GetChild(0);
-  Ref<Transform> parts = fx->Find("Parts");
-  float early = parts->localScale().x;
-  backend.StepSeconds(0.3);
-  EXPECT_GT(parts->localScale().x, early);
-  float alpha = fx->Find("Parts/Flash")->GetComponent<Renderer>()->sharedMaterial()->color().a;
-  EXPECT_LT(alpha, tmplAlpha);
-  EXPECT_EQ(tmplFlash->sharedMaterial()->color().a, tmplAlpha);
-  EXPECT_EQ(tmpl->transform()->Find("Parts")->localScale(), tmplScale);
-  backend.StepSeconds(1.0);
+  Ref<GameObject> fx = Actors()->fxContainer->GetChild(0)->gameObject();
+  Ref<ParticleSystem> sparks = fx->transform()->Find("Sparks")->GetComponent<ParticleSystem>();
+  Ref<ParticleSystem> glitter =
+      fx->transform()->Find("Sparks/SparksGlitter")->GetComponent<ParticleSystem>();
+  EXPECT_EQ(sparks->particleCount(), 24);
+  EXPECT_GT(sparks->particles()[0].position.y + sparks->particles()[1].position.y, 0.0f);
+  for (const Ref<ParticleSystem>& ps : tmpl->GetComponentsInChildren<ParticleSystem>(true))
+    EXPECT_EQ(ps->particleCount(), 0) << "the template plays nothing";
+
+  // The sparks die out and leave glitter; the effect lasts as long as the glitter does
+  // (duration 0.1 + sparks up to 0.6 + glitter 0.1 + 0.3 s).
+  backend.StepSeconds(0.65);
+  EXPECT_EQ(sparks->particleCount(), 0);
+  EXPECT_GT(glitter->particleCount(), 0);
+  backend.StepSeconds(0.35);
+  EXPECT_TRUE(fx) << "ended before its particles";
+  backend.StepSeconds(0.2);
+  EXPECT_FALSE(fx);
   EXPECT_EQ(Actors()->fxContainer->childCount(), 0);
+
+  // Every effect the game plays ends the same way, through a ParticleDestroyer.
+  for (const auto* list : {&Actors()->fxTemplateLists, &Actors()->fireFxTemplateLists,
+                           &Actors()->shotHitFxTemplateLists, &Actors()->gunDieFxTemplateLists,
+                           &Actors()->slashFxTemplateLists, &Actors()->swordHitFxTemplateLists})
+    for (const Ref<GameObject>& t : *list) {
+      ASSERT_TRUE(t);
+      EXPECT_TRUE(t->GetComponent<ParticleDestroyer>()) << t->name();
+      EXPECT_FALSE(t->GetComponentsInChildren<ParticleSystem>(true).empty()) << t->name();
+    }
 }
 
 TEST_F(LookTest, TheResultHeadlineNamesTheStageJustCleared) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "actors/ActorManager.h"
 #include "actors/PlayerGroup.h"
 #include "flow/StageManager.h"
 #include "platform/core/Time.h"
@@ -111,6 +112,9 @@ void Enemy::DoDefeat() {
   SetMaterialToDeath();
   if (_hpGauge) _hpGauge->Hide();
   StageManager::Instance()->AddCoin(coin);
+  if (ActorManager::ExistsInstance())
+    ActorManager::Instance()->CreateCommonFx(ActorManager::kCoinFx,
+                                             transform()->position() + Vector3(0.0f, 1.0f, 0.0f));
 }
 
 void Enemy::DoRespawn() {

@@ -39,7 +39,7 @@
 #include "scene/CoinFly.h"
 #include "presentation/TextWithCaptionSpeed.h"
 #include "presentation/TextWithCountUpInt.h"
-#include "scene/FxBurst.h"
+#include "scene/EffectTemplates.h"
 #include "scene/MainSceneWidgets.h"
 #include "scene/ResultCard.h"
 #include "scene/SceneSound.h"
@@ -290,133 +290,6 @@ Ref<Enemy> EnemyTemplate(const Ref<Transform>& parent, bool zombie, int tier,
   return e;
 }
 
-// An effect: a root that ends itself after `lifetime`, with its drawn parts under "Parts".
-struct Fx {
-  Ref<GameObject> root;
-  Ref<Transform> parts;
-  Ref<FxBurst> burst;
-};
-
-Fx FxTemplate(const Ref<Transform>& parent, const std::string& name, float lifetime) {
-  Fx fx;
-  fx.root = Child(parent, name);
-  fx.root->AddComponent<AutoDestroy>()->lifetime = lifetime;
-  fx.parts = Child(fx.root->transform(), "Parts")->transform();
-  fx.burst = fx.root->AddComponent<FxBurst>();
-  fx.burst->duration = lifetime;
-  return fx;
-}
-
-// Sparks around the centre that fly outwards as the parts grow.
-void Sparks(const Fx& fx, int count, float radius, float size, float y,
-            const std::shared_ptr<Material>& m) {
-  for (int i = 0; i < count; ++i) {
-    float a = 2.0f * Mathf::PI * (static_cast<float>(i) + 0.5f) / static_cast<float>(count);
-    Ref<MeshRenderer> r =
-        Model(fx.parts, "Spark", Shape(PrimitiveType::Cube),
-              Vector3(radius * std::cos(a), y, radius * std::sin(a)), Vector3(size, size, size), m);
-    r->transform()->set_localRotation(Quaternion::Euler(45.0f, a * Mathf::Rad2Deg, 45.0f));
-  }
-}
-
-// The merge pop: a golden flash with sparks; the revival: a rising column of light.
-Fx MergeFxTemplate(const Ref<Transform>& parent) {
-  Fx fx = FxTemplate(parent, "MergeFx", 1.0f);
-  Model(fx.parts, "Flash", Shape(PrimitiveType::Sphere), Vector3(), Vector3(0.8f, 0.8f, 0.8f),
-        Glow("MergeFlash", Color(1.0f, 0.95f, 0.55f, 0.75f)));
-  Sparks(fx, 8, 0.45f, 0.12f, 0.0f, Glow("MergeSpark", Color(1.0f, 0.8f, 0.2f, 1.0f)));
-  fx.burst->duration = 0.55f;
-  fx.burst->startScale = 0.25f;
-  fx.burst->endScale = 2.0f;
-  fx.burst->ease = Ease::OutCubic;
-  return fx;
-}
-
-Fx RespawnFxTemplate(const Ref<Transform>& parent) {
-  Fx fx = FxTemplate(parent, "RespawnFx", 1.0f);
-  Model(fx.parts, "Column", Shape(PrimitiveType::Cylinder), Vector3(0.0f, -0.2f, 0.0f),
-        Vector3(0.7f, 0.7f, 0.7f), Glow("RespawnLight", Color(0.6f, 0.9f, 1.0f, 0.55f)));
-  fx.burst->duration = 0.7f;
-  fx.burst->startScale = 0.4f;
-  fx.burst->endScale = 1.1f;
-  fx.burst->rise = 0.4f;
-  return fx;
-}
-
-void EffectTemplates(const Ref<Transform>& templates, ActorManager& actors, int t) {
-  std::string tier = "_T" + std::to_string(t);
-  float g = 1.0f + 0.08f * static_cast<float>(t);  // stronger tiers, bigger effects
-  {
-    Fx fx = FxTemplate(templates, "FireFx" + tier, 0.3f);
-    Model(fx.parts, "Flash", Shape(PrimitiveType::Sphere), Vector3(), Vector3(0.3f, 0.3f, 0.45f) * g,
-          Glow("MuzzleFlash", Color(1.0f, 0.95f, 0.6f, 0.9f)));
-    fx.burst->duration = 0.12f;
-    fx.burst->startScale = 0.6f;
-    fx.burst->endScale = 1.4f;
-    actors.fireFxTemplateLists.push_back(fx.root);
-  }
-  {
-    Fx fx = FxTemplate(templates, "ShotHitFx" + tier, 0.5f);
-    Model(fx.parts, "Flash", Shape(PrimitiveType::Sphere), Vector3(), Vector3(0.4f, 0.4f, 0.4f) * g,
-          Glow("ShotHit", Color(1.0f, 0.6f, 0.2f, 0.8f)));
-    Sparks(fx, 5, 0.2f, 0.07f * g, 0.0f, Glow("ShotSpark", Color(1.0f, 0.9f, 0.4f, 1.0f)));
-    fx.burst->duration = 0.3f;
-    fx.burst->startScale = 0.3f;
-    fx.burst->endScale = 1.6f;
-    actors.shotHitFxTemplateLists.push_back(fx.root);
-  }
-  {
-    Fx fx = FxTemplate(templates, "GunDieFx" + tier, 1.0f);
-    auto smoke = Glow("Smoke", Color(0.35f, 0.35f, 0.4f, 0.7f));
-    Model(fx.parts, "Puff", Shape(PrimitiveType::Sphere), Vector3(0.0f, 0.4f, 0.0f),
-          Vector3(0.7f, 0.6f, 0.7f), smoke);
-    Model(fx.parts, "Puff", Shape(PrimitiveType::Sphere), Vector3(0.25f, 0.25f, -0.1f),
-          Vector3(0.45f, 0.4f, 0.45f), smoke);
-    Model(fx.parts, "Puff", Shape(PrimitiveType::Sphere), Vector3(-0.25f, 0.3f, 0.1f),
-          Vector3(0.5f, 0.45f, 0.5f), smoke);
-    fx.burst->duration = 0.9f;
-    fx.burst->startScale = 0.4f;
-    fx.burst->endScale = 1.5f;
-    fx.burst->rise = 0.6f;
-    actors.gunDieFxTemplateLists.push_back(fx.root);
-  }
-  {
-    // A white arc sweeping across in front of the group.
-    Fx fx = FxTemplate(templates, "SlashFx" + tier, 0.5f);
-    auto blade = Glow("Slash", Color(1.0f, 1.0f, 1.0f, 0.85f));
-    for (int i = 0; i < 3; ++i) {
-      float a = -35.0f + 35.0f * static_cast<float>(i);
-      Ref<MeshRenderer> r = Model(fx.parts, "Arc", Shape(PrimitiveType::Cube),
-                                  Vector3(0.32f * std::sin(a * Mathf::Deg2Rad), 0.75f,
-                                          0.32f * std::cos(a * Mathf::Deg2Rad) - 0.2f),
-                                  Vector3(0.34f, 0.05f, 0.07f) * g, blade);
-      r->transform()->set_localRotation(Quaternion::Euler(0.0f, a, -20.0f));
-    }
-    fx.burst->duration = 0.25f;
-    fx.burst->startScale = 0.5f;
-    fx.burst->endScale = 1.5f;
-    fx.burst->spin = 70.0f;
-    actors.slashFxTemplateLists.push_back(fx.root);
-  }
-  {
-    // A star of light where the blade lands.
-    Fx fx = FxTemplate(templates, "SwordHitFx" + tier, 0.5f);
-    auto star = Glow("SwordHit", Color(1.0f, 0.85f, 0.3f, 0.95f));
-    for (float a : {0.0f, 60.0f, 120.0f}) {
-      Ref<MeshRenderer> r = Model(fx.parts, "Ray", Shape(PrimitiveType::Cube), Vector3(),
-                                  Vector3(0.75f, 0.08f, 0.08f) * g, star);
-      r->transform()->set_localRotation(Quaternion::Euler(0.0f, 0.0f, a));
-    }
-    Model(fx.parts, "Core", Shape(PrimitiveType::Sphere), Vector3(), Vector3(0.3f, 0.3f, 0.3f) * g,
-          Glow("SwordHitCore", Color(1.0f, 1.0f, 0.85f, 0.9f)));
-    fx.burst->duration = 0.3f;
-    fx.burst->startScale = 0.3f;
-    fx.burst->endScale = 1.4f;
-    fx.burst->ease = Ease::OutBack;
-    actors.swordHitFxTemplateLists.push_back(fx.root);
-  }
-}
-
 template <class G>
 Ref<G> GroupTemplate(const Ref<Transform>& parent, const std::string& name) {
   Ref<GameObject> root = Child(parent, name);
@@ -659,7 +532,7 @@ void MainScene::Build(const MainSceneOptions& options) {
     srb->isKinematic = true;
     srb->useGravity = false;
     actors->shotTemplateLists.push_back(shot);
-    EffectTemplates(templates, *actors, t);
+    BuildTierEffects(templates, *actors, t);
     Ref<GameObject> cartGo = Child(templates, "Cartridge" + tier);
     cartGo->set_layer(kCartridgeLayer);
     Ref<Cartridge> cart = cartGo->AddComponent<Cartridge>();
@@ -710,8 +583,7 @@ void MainScene::Build(const MainSceneOptions& options) {
     chest->_animator = anim;
     actors->chestTemplateLists.push_back(chest);
   }
-  actors->fxTemplateLists.push_back(MergeFxTemplate(templates).root);
-  actors->fxTemplateLists.push_back(RespawnFxTemplate(templates).root);
+  BuildCommonEffects(templates, *actors);
   {
     Ref<PlayerGroupWarrior> w = GroupTemplate<PlayerGroupWarrior>(templates, "GroupWarrior");
     w->atkRange = 0.6f;

@@ -36,7 +36,10 @@ class ActorManager : public SceneSingleton<ActorManager> {
   std::vector<Ref<GameObject>> slashFxTemplateLists;
   std::vector<Ref<GameObject>> swordHitFxTemplateLists;
   std::vector<Ref<Cartridge>> cartridgeFxTemplateLists;
-  std::vector<Ref<GameObject>> fxTemplateLists;  // 0: merge and respawn pop; 1: respawn
+  // The common effects, by the indices below.
+  static constexpr int kMergeFx = 0, kRespawnFx = 1, kCoinFx = 2, kChestOpenFx = 3;
+  static constexpr int kCommonFxCount = 4;
+  std::vector<Ref<GameObject>> fxTemplateLists;
   std::vector<Ref<PlayerGroup>> groupTemplates;  // by GameMode value
 
   Ref<Transform> playerContainer;

@@ -1,6 +1,8 @@
 #include "scene/EffectTemplates.h"
 
 #include "actors/ActorManager.h"
+#include "platform/render/Material.h"
+#include "platform/render/Shader.h"
 #include "presentation/ParticleDestroyer.h"
 
 namespace tl {
@@ -26,6 +28,16 @@ Ref<ParticleSystem> OneShot(const Ref<GameObject>& go, int count, std::uint32_t 
   return ps;
 }
 
+// Shared by every effect: glowing sparks add light, smoke is blended.
+std::shared_ptr<Material> ParticleMaterial(bool additive) {
+  static std::shared_ptr<Material> glow, smoke;
+  std::shared_ptr<Material>& m = additive ? glow : smoke;
+  if (!m)
+    m = Material::Create(additive ? "FxGlow" : "FxSmoke",
+                         Shader::Find(additive ? "Particles/Additive" : "Particles/Alpha"));
+  return m;
+}
+
 void Fade(ParticleSystem& ps, float endSize) {
   ps.colorOverLifetime.enabled = true;
   ps.colorOverLifetime.from = Color(1, 1, 1, 1);
@@ -49,7 +61,9 @@ Ref<GameObject> EffectTemplate(const Ref<Transform>& parent, const std::string& 
     ps->main.startColor = b.color;
     ps->main.gravityModifier = b.gravity;
     Fade(*ps, b.endSize);
-    go->AddComponent<ParticleSystemRenderer>()->sortingOrder = b.sortingOrder;
+    Ref<ParticleSystemRenderer> r = go->AddComponent<ParticleSystemRenderer>();
+    r->sortingOrder = b.sortingOrder;
+    r->set_sharedMaterial(ParticleMaterial(b.additive));
     if (b.deathCount > 0) {
       // Glitter left where each particle dies: a system that only emits when started by its
       // parent's particles.
@@ -61,7 +75,9 @@ Ref<GameObject> EffectTemplate(const Ref<Transform>& parent, const std::string& 
       sp->main.startSize = b.deathSize;
       sp->main.startColor = b.deathColor;
       Fade(*sp, 0.2f);
-      sub->AddComponent<ParticleSystemRenderer>()->sortingOrder = b.sortingOrder + 1;
+      Ref<ParticleSystemRenderer> sr = sub->AddComponent<ParticleSystemRenderer>();
+      sr->sortingOrder = b.sortingOrder + 1;
+      sr->set_sharedMaterial(ParticleMaterial(true));
       ps->subEmitters.enabled = true;
       ps->subEmitters.emitters.push_back({sp, ParticleSystemSubEmitterType::Death});
     }
@@ -91,7 +107,7 @@ void BuildTierEffects(const Ref<Transform>& templates, ActorManager& actors, int
       templates, "GunDieFx" + tier,
       {{"Smoke", 12, MinMaxCurve::Between(0.6f, 0.9f), MinMaxCurve::Between(0.3f, 0.8f),
         MinMaxCurve::Between(0.3f, 0.5f), Color(0.35f, 0.35f, 0.4f, 0.7f), -0.15f, 1.8f,
-        Vector3(0.0f, 0.4f, 0.0f)}},
+        Vector3(0.0f, 0.4f, 0.0f), 0, false}},
       seed + 21));
   actors.slashFxTemplateLists.push_back(EffectTemplate(
       templates, "SlashFx" + tier,

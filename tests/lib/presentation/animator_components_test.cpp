@@ -132,7 +132,8 @@ TEST(AnimatorParameterTest, RecordsComeFromTheControllerAndFromStoredJson) {
 }
 
 TEST_F(EngineFixture, ShaderResetterRebindsByNameWarnsOnMissingShadersAndRemovesItself) {
-  auto old = Shader::Find("Legacy/Unlit");
+  auto old = Shader::Find("Sprites/Default");
+  ASSERT_TRUE(old);
   auto shared = Material::Create("shared", old);
   auto r = GameObject::Create("Model")->AddComponent<MeshRenderer>();
   r->set_sharedMaterial(shared);
@@ -145,9 +146,11 @@ TEST_F(EngineFixture, ShaderResetterRebindsByNameWarnsOnMissingShadersAndRemoves
   auto holder = GameObject::Create("Resetter");
   holder->SetActive(false);  // fields are set before it wakes, as the scene reader does
   auto resetter = holder->AddComponent<ShaderResetter>();
-  resetter->resetTargets = {{"", {r2}, {}}, {"Unlit/Color", {r}, {image}}};
+  resetter->resetTargets = {
+      {"Custom/Missing", {r2}, {}}, {"", {r2}, {}}, {"Unlit/Color", {r}, {image}}};
   holder->SetActive(true);
 
+  EXPECT_EQ(logs.Count(LogLevel::Warning, "Custom/Missing not exists shader."), 1u);
   EXPECT_EQ(logs.Count(LogLevel::Warning, " not exists shader."), 1u);
   EXPECT_EQ(untouched->shader(), old);
   EXPECT_EQ(shared->shader(), Shader::Find("Unlit/Color"));
@@ -161,8 +164,10 @@ TEST_F(EngineFixture, ShaderResetterRebindsByNameWarnsOnMissingShadersAndRemoves
   auto done = again->AddComponent<ShaderResetter>();
   done->reseted = true;
   done->resetTargets = {{"Sprites/Default", {r}, {}}};
+  logs.Clear();
   again->SetActive(true);
   EXPECT_EQ(shared->shader(), Shader::Find("Unlit/Color"));
+  EXPECT_EQ(logs.Count(LogLevel::Warning), 0u);
 }
 
 TEST_F(EngineFixture, AnimateHierarchyOrderRoundsTiesToEvenAndClampsTheMove) {

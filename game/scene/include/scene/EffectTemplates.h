@@ -27,6 +27,7 @@ struct EffectBurst {
   float endSize = 1.0f;      // size factor at the end of a particle's life
   Vector3 offset;            // from the effect's root
   int sortingOrder = 0;
+  bool additive = true;  // light added onto the scene; false: blended by alpha (smoke)
   // A burst started where each particle of this one dies (none when count is 0).
   int deathCount = 0;
   float deathLifetime = 0.3f;

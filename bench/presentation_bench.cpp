@@ -5,7 +5,9 @@
 //   BM_RenderScale     the merge-phase frame drawn at render scale 1 and 0.5; the scale-0.5 run
 //                      reports ratio = its draw time / the scale-1 draw time; target <= 0.4.
 //   BM_Screenshot      a 540 × 960 screenshot from the request to the PNG file in place (read
-//                      back, encoded, written atomically); target <= 15 ms.
+//                      back on the main thread, encoded and written atomically by a worker):
+//                      capture_ms, target <= 15 ms; main_thread_ms is the part that holds up
+//                      the frame (the read-back).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -114,15 +116,25 @@ BENCHMARK(BM_RenderScale)->ArgName("scale_percent")->Arg(100)->Arg(50)->Unit(ben
 void BM_Screenshot(benchmark::State& state) {
   auto backend = Boot();
   const std::string path = Dir() + "/ScreenShot.png";
-  double total = 0;
+  double total = 0, mainThread = 0;
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+  };
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    if (!ScreenCapture::CaptureScreenshot(path)) state.SkipWithError("capture failed");
-    total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const auto t0 = Clock::now();
+    std::shared_ptr<ScreenshotJob> job = ScreenCapture::CaptureScreenshotInBackground(path);
+    const auto t1 = Clock::now();
+    job->Wait();
+    const auto t2 = Clock::now();
+    if (!job->succeeded()) state.SkipWithError("capture failed");
+    mainThread += ms(t0, t1);
+    total += ms(t0, t2);
   }
-  const double ms = total / static_cast<double>(state.iterations());
-  state.counters["capture_ms"] = ms;
-  state.counters["capture_budget"] = ms / 15.0;
+  const double n = static_cast<double>(state.iterations());
+  state.counters["capture_ms"] = total / n;
+  state.counters["capture_budget"] = total / n / 15.0;
+  state.counters["main_thread_ms"] = mainThread / n;
   state.counters["png_bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond)->Iterations(30);

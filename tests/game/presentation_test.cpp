@@ -2,6 +2,9 @@
 // the Share button on the result card and the touch marks.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "MainSceneFixture.h"
 #include "platform/core/Application.h"
 #include "platform/host/PhoneHost.h"
@@ -126,6 +129,12 @@ TEST_F(PresentationTest, TheResultCardSharesAScreenshotWithoutItsButtonAndBackGo
   ASSERT_TRUE(share);
   ASSERT_TRUE(Click(share->GetComponent<Button>()));
   backend.StepFrames(6);
+  // The picture is written by a worker in real time while the frames go on.
+  Ref<Text> status = GameObject::Find("ShareStatus")->GetComponent<Text>();
+  for (int i = 0; i < 1000 && status->text.empty(); ++i) {
+    backend.Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   EXPECT_EQ(captures, 1);
   EXPECT_FALSE(buttonShownAtCapture);
   EXPECT_TRUE(GameObject::Find("Card_shareButton"));  // back after the capture
@@ -133,7 +142,7 @@ TEST_F(PresentationTest, TheResultCardSharesAScreenshotWithoutItsButtonAndBackGo
   EXPECT_EQ(device->shares()[0].kind, HostShare::Kind::Twitter);
   EXPECT_EQ(device->shares()[0].message, "Stage 1 cleared in Tierlane!");
   EXPECT_EQ(device->shares()[0].imagePath, dir.File("ScreenShot.png"));
-  EXPECT_EQ(GameObject::Find("ShareStatus")->GetComponent<Text>()->text, "Shared!");
+  EXPECT_EQ(status->text, "Shared!");
   // No touch mark over the share button; one elsewhere.
   Ref<TouchEffectManager> touch = TouchEffectManager::Instance();
   EXPECT_EQ(touch->transform()->childCount(), 0);

@@ -21,10 +21,16 @@ Task CaptureSequence(std::string path, ScreenShotManager::Action before,
   co_await WaitForNextFrame();
   before();
   co_await WaitForEndOfFrame();
-  ScreenCapture::CaptureScreenshot(path);
+  // The pixels are read now; a worker encodes and writes them while the frames go on.
+  std::shared_ptr<ScreenshotJob> job = ScreenCapture::CaptureScreenshotInBackground(path);
   co_await WaitForNextFrame();
   after();
-  while (!FileIO::Exists(path)) co_await WaitForNextFrame();
+  while (!job->finished()) co_await WaitForNextFrame();
+  if (!job->succeeded() || !FileIO::Exists(path)) {
+    // No file will come: the callback, which would read it, does not run.
+    Debug::LogError("Screen capture: " + job->error());
+    co_return;
+  }
   callback();
 }
 

@@ -2,9 +2,12 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/core/Debug.h"
 #include "platform/storage/FileIO.h"
@@ -54,6 +57,67 @@ bool ScreenCapture::CaptureScreenshot(const std::string& path) {
     Debug::LogError(std::string("Screen capture: ") + e.what());
     return false;
   }
+}
+
+struct ScreenshotJob::State {
+  enum { kRunning, kSucceeded, kFailed };
+  std::atomic<int> outcome{kRunning};
+  std::mutex mutex;
+  std::string error;  // under mutex
+  std::thread worker;
+  void Fail(std::string why) {
+    {
+      std::lock_guard lock(mutex);
+      error = std::move(why);
+    }
+    outcome.store(kFailed, std::memory_order_release);
+  }
+};
+
+ScreenshotJob::ScreenshotJob(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+ScreenshotJob::~ScreenshotJob() { Wait(); }
+
+bool ScreenshotJob::finished() const {
+  return state_->outcome.load(std::memory_order_acquire) != State::kRunning;
+}
+
+bool ScreenshotJob::succeeded() const {
+  return state_->outcome.load(std::memory_order_acquire) == State::kSucceeded;
+}
+
+std::string ScreenshotJob::error() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->error;
+}
+
+void ScreenshotJob::Wait() {
+  if (state_->worker.joinable()) state_->worker.join();
+}
+
+std::shared_ptr<ScreenshotJob> ScreenCapture::CaptureScreenshotInBackground(
+    const std::string& path) {
+  auto state = std::make_shared<ScreenshotJob::State>();
+  auto job = std::make_shared<ScreenshotJob>(state);
+  std::optional<ScreenPixels> pixels = CapturePixels();
+  if (!pixels) {
+    state->Fail("nothing to capture without a window (" + path + ")");
+    return job;
+  }
+  try {
+    // The worker holds the state, never the job: the job's end joins the worker.
+    state->worker = std::thread([state, path, pixels = std::move(*pixels)] {
+      try {
+        FileIO::WriteAllBytes(path, EncodePng(pixels));
+        state->outcome.store(ScreenshotJob::State::kSucceeded, std::memory_order_release);
+      } catch (const std::exception& e) {
+        state->Fail(e.what());
+      }
+    });
+  } catch (const std::exception& e) {
+    state->Fail(std::string("no worker thread: ") + e.what());
+  }
+  return job;
 }
 
 std::vector<std::uint8_t> ScreenCapture::EncodePng(const ScreenPixels& pixels) {

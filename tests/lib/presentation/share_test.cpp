@@ -2,10 +2,15 @@
 // checks on paths, and the folder the desktop host writes posts into.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "EngineFixture.h"
 #include "TempDataDir.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/host/HostShare.h"
 #include "platform/host/PhoneHost.h"
@@ -76,10 +81,45 @@ TEST_F(ShareTest, CaptureRunsInItsOrderAndCallsBackOnACompleteFile) {
   backend.Step();
   EXPECT_EQ(order, std::vector<std::string>{"before"});
   EXPECT_EQ(captures, 1);  // at the end of the same frame
-  backend.StepFrames(2);
+  backend.Step();
+  EXPECT_EQ(order, (std::vector<std::string>{"before", "after"}));
+  // The worker encodes and writes in real time while the frames go on.
+  for (int i = 0; i < 1000 && order.size() < 3; ++i) {
+    backend.Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   EXPECT_EQ(order, (std::vector<std::string>{"before", "after", "callback"}));
   // Nothing but the finished file is left in the directory.
   EXPECT_EQ(dir.Files(), std::vector<std::string>{"ScreenShot.png"});
+}
+
+TEST_F(ShareTest, ACaptureThatCannotBeWrittenEndsWithoutTheCallback) {
+  struct Case {
+    const char* what;
+    bool source;
+    const char* logged;
+  };
+  for (const Case& c : {Case{"a failing write", true, "cannot write"},
+                        Case{"no window", false, "nothing to capture"}}) {
+    LogCapture logs;
+    if (!c.source) ScreenCapture::SetSource({});
+    FileIO::SetFaultInjector([](FileIO::WriteStage stage, const std::string&) {
+      return stage == FileIO::WriteStage::Write ? EIO : 0;
+    });
+    bool after = false, called = false;
+    shots->CaptureScreenShot([] {}, [&] { after = true; }, [&] { called = true; });
+    for (int i = 0; i < 1000 && Engine::Instance().runningTaskCount() > 0; ++i) {
+      backend.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    FileIO::SetFaultInjector({});
+    EXPECT_EQ(Engine::Instance().runningTaskCount(), 0u) << c.what << ": the sequence ended";
+    EXPECT_TRUE(after) << c.what;
+    EXPECT_FALSE(called) << c.what;
+    EXPECT_TRUE(logs.Contains(c.logged))
+        << c.what << ": " << (logs.Entries().empty() ? "" : logs.Entries().back().text);
+    EXPECT_TRUE(dir.Files().empty()) << c.what << ": no file, no temporary left";
+  }
 }
 
 TEST_F(ShareTest, UnusableScreenshotsGiveTheDefaultPicture) {

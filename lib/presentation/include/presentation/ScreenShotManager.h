@@ -35,9 +35,10 @@ class ScreenShotManager : public SceneSingleton<ScreenShotManager> {
   // Starts the capture sequence and returns at once:
   //   1. the old file is deleted; one frame;
   //   2. justBeforeAction(); the end of that frame, after drawing;
-  //   3. the screen is captured into ImagePath(); one frame;
-  //   4. justAfterAction(); then once per frame until the file exists;
-  //   5. callback().
+  //   3. the screen is read; a worker thread encodes it into ImagePath(); one frame;
+  //   4. justAfterAction(); then once per frame until the worker is done;
+  //   5. callback() once the file is in place. A capture that fails (no window, a file that
+  //      cannot be written) logs an error and ends without the callback.
   void CaptureScreenShot(Action justBeforeAction, Action justAfterAction, Action callback);
   // The screenshot decoded from ImagePath(), or defaultScreenShotTexture when the file is
   // missing, unreadable, not an image or decodes to the placeholder. Never throws.

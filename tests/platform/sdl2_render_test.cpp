@@ -561,6 +561,35 @@ TEST_F(Sdl2RenderTest, MeshesAreUploadedOnceAndAgainOnlyWhenTheyChange) {
   EXPECT_LE(backend->lastFrame().drawCalls, 3);
 }
 
+TEST_F(Sdl2RenderTest, SubdividedPlaneIsDrawnAsOneRectangleUnlessItHasAHole) {
+  Ref<Camera> cam = MakeCamera();
+  // The plane's 200 triangles tile its square: two triangles show the same.
+  MakeSolid("Whole", Mesh::Plane(), Color(0.9f, 0.9f, 0.2f), Vector3(-1.5f, 0, 3),
+            Vector3(0.2f, 1, 0.2f), "Unlit/Color");
+  // A plane with the two triangles of one cell taken out must keep its hole.
+  auto holed = Mesh::Plane();
+  const int cell = 5 * 10 + 5;  // row 5, column 5 of the 10 x 10 cells
+  holed->triangles.erase(holed->triangles.begin() + cell * 6, holed->triangles.begin() + cell * 6 + 6);
+  MakeSolid("Holed", holed, Color(0.9f, 0.2f, 0.9f), Vector3(1.5f, 0, 3), Vector3(0.2f, 1, 0.2f),
+            "Unlit/Color");
+  ScreenPixels p = Frame();
+  EXPECT_EQ(backend->lastFrame().triangles, 2 + 198);
+  // Inside the hole (cell centre at local (0.5, 0.5), scaled by 0.2): the background.
+  Vector3 hole = cam->WorldToScreenPoint(Vector3(1.5f + 0.1f, 0, 3 + 0.1f));
+  Rgb h = PixelAt(p, hole.x, hole.y);
+  EXPECT_EQ(h.b, 77);
+  EXPECT_LT(h.r + h.g, 10);
+  // The same place on the whole plane is filled, and so are its corners' cells.
+  for (Vector3 at : {Vector3(-1.5f + 0.1f, 0, 3.1f), Vector3(-1.5f - 0.9f, 0, 3 - 0.9f),
+                     Vector3(-1.5f + 0.9f, 0, 3 + 0.9f)}) {
+    Vector3 s = cam->WorldToScreenPoint(at);
+    Rgb c = PixelAt(p, s.x, s.y);
+    EXPECT_GT(c.r, 200);
+    EXPECT_GT(c.g, 200);
+    EXPECT_LT(c.b, 80);
+  }
+}
+
 TEST_F(Sdl2RenderTest, LowerRenderScaleDrawsFewerPixelsOfTheSameScene) {
   Ref<Camera> cam = MakeCamera();
   Vector3 at(0, 0.5f, 2);

@@ -99,13 +99,27 @@ void main() {
 }
 )";
 
-const char* kQuadFragment = R"(
+// The quad batch's fragment stages, one per kind of quad: llvmpipe runs both sides of a branch
+// for every pixel, so one shader for all kinds would pay for texturing and panel shaping even
+// where a quad is a plain colour.
+const char* kQuadSolidFragment = R"(
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+const char* kQuadTexturedFragment = R"(
 in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv) * vColor; }
+)";
+
+const char* kQuadPanelFragment = R"(
 in vec4 vColor;
 in vec4 vShape;
 flat in vec4 vExtra;
-uniform sampler2D uTexture;
-uniform sampler2D uSubTexture;
 layout(location = 0) out vec4 fragColor;
 
 // Whether the pixel centre p lies in the rounded rectangle of w x h pixels: each row is inset
@@ -123,42 +137,43 @@ bool Inside(vec2 p, float w, float h, float rad) {
 vec3 Bytes(vec3 c) { return floor(c * 255.0 + 0.5); }
 
 void main() {
-  float mode = vExtra.w;
-  if (mode < 0.5) {
+  vec2 p = vShape.xy;
+  float w = vExtra.x, h = vExtra.y, k = vExtra.z, rad = vShape.z, lip = vShape.w;
+  if (k >= 1.0) {
+    if (!Inside(p, w, h, rad)) discard;
     fragColor = vColor;
-  } else if (mode < 1.5) {
-    fragColor = texture(uTexture, vUv) * vColor;
-  } else if (mode > 2.5) {
-    // Two textures mixed by the factor in vExtra.z (0: the first, 1: the second).
-    fragColor = mix(texture(uTexture, vUv), texture(uSubTexture, vUv), vExtra.z) * vColor;
-  } else {
-    vec2 p = vShape.xy;
-    float w = vExtra.x, h = vExtra.y, k = vExtra.z, rad = vShape.z, lip = vShape.w;
-    if (k >= 1.0) {
-      if (!Inside(p, w, h, rad)) discard;
-      fragColor = vColor;
-      return;
-    }
-    // A darker lip along the bottom; the face lies over it.
-    vec3 face = Bytes(vColor.rgb);
-    vec3 under = floor(face * k);
-    float a = vColor.a;
-    if (Inside(p, w, h - lip, rad)) {
-      if (a >= 1.0) {
-        fragColor = vec4(face / 255.0, 1.0);
-      } else {
-        // The colour and coverage of the face blended over the lip.
-        float both = 1.0 - (1.0 - a) * (1.0 - a);
-        vec3 mixed = floor(clamp((face * a + under * a * (1.0 - a)) / both, 0.0, 255.0) + 0.5);
-        fragColor = vec4(mixed / 255.0, floor(both * 255.0 + 0.5) / 255.0);
-      }
-    } else if (Inside(p, w, h, rad)) {
-      fragColor = vec4(under / 255.0, a);
+    return;
+  }
+  // A darker lip along the bottom; the face lies over it.
+  vec3 face = Bytes(vColor.rgb);
+  vec3 under = floor(face * k);
+  float a = vColor.a;
+  if (Inside(p, w, h - lip, rad)) {
+    if (a >= 1.0) {
+      fragColor = vec4(face / 255.0, 1.0);
     } else {
-      discard;
+      // The colour and coverage of the face blended over the lip.
+      float both = 1.0 - (1.0 - a) * (1.0 - a);
+      vec3 mixed = floor(clamp((face * a + under * a * (1.0 - a)) / both, 0.0, 255.0) + 0.5);
+      fragColor = vec4(mixed / 255.0, floor(both * 255.0 + 0.5) / 255.0);
     }
+  } else if (Inside(p, w, h, rad)) {
+    fragColor = vec4(under / 255.0, a);
+  } else {
+    discard;
   }
 }
+)";
+
+// Two textures mixed by the factor in vExtra.z (0: the first, 1: the second).
+const char* kQuadBlendFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+flat in vec4 vExtra;
+uniform sampler2D uTexture;
+uniform sampler2D uSubTexture;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = mix(texture(uTexture, vUv), texture(uSubTexture, vUv), vExtra.z) * vColor; }
 )";
 
 // World meshes: per vertex the position, and on the vertex that closes a triangle (the one flat
@@ -356,11 +371,7 @@ void QuadBatch::Flush() {
   if (vertices_.empty()) return;
   const std::size_t quads = vertices_.size() / 4;
   const auto& p = gl_.programs();
-  glUseProgram(p.quad.id());
-  glUniform2f(p.quadTarget, static_cast<float>(targetW_), static_cast<float>(targetH_));
-  glUniform1i(p.quadTexture, 0);
   if (subTexture_) {
-    glUniform1i(p.quadSubTexture, 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, subTexture_);
   }
@@ -397,8 +408,27 @@ void QuadBatch::Flush() {
     glScissor(clip_[0], targetH_ - (clip_[1] + clip_[3]), std::max(clip_[2], 0),
               std::max(clip_[3], 0));
   }
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
-  gl_.CountDraw();
+  // One draw per run of quads of the same kind, each with its own program, in the order added.
+  int bound = -1;
+  for (std::size_t q = 0; q < quads;) {
+    const int kind = std::clamp(static_cast<int>(vertices_[q * 4].mode + 0.5f), 0, 3);
+    std::size_t end = q + 1;
+    while (end < quads && static_cast<int>(vertices_[end * 4].mode + 0.5f) == kind) ++end;
+    if (kind != bound) {
+      bound = kind;
+      glUseProgram(p.quad[kind].id());
+      glUniform2f(p.quadTarget[kind], static_cast<float>(targetW_), static_cast<float>(targetH_));
+      if (kind == 1) glUniform1i(p.quadTexture[1], 0);
+      if (kind == 3) {
+        glUniform1i(p.quadTexture[3], 0);
+        glUniform1i(p.quadSubTexture, 1);
+      }
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - q) * 6), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(q * 6 * sizeof(std::uint32_t)));
+    gl_.CountDraw();
+    q = end;
+  }
   if (clipped_) glDisable(GL_SCISSOR_TEST);
   if (depthTest_) glDisable(GL_DEPTH_TEST);
   glBindVertexArray(0);
@@ -454,10 +484,14 @@ TextureCache::~TextureCache() {
 // The renderer
 
 GlRenderer::GlRenderer(bool es) : es_(es) {
-  programs_.quad.Build(es, kQuadVertex, kQuadFragment);
-  programs_.quadTarget = programs_.quad.Uniform("uTarget");
-  programs_.quadTexture = programs_.quad.Uniform("uTexture");
-  programs_.quadSubTexture = programs_.quad.Uniform("uSubTexture");
+  const char* quadFragments[4] = {kQuadSolidFragment, kQuadTexturedFragment, kQuadPanelFragment,
+                                  kQuadBlendFragment};
+  for (int k = 0; k < 4; ++k) {
+    programs_.quad[k].Build(es, kQuadVertex, quadFragments[k]);
+    programs_.quadTarget[k] = programs_.quad[k].Uniform("uTarget");
+    programs_.quadTexture[k] = programs_.quad[k].Uniform("uTexture");
+  }
+  programs_.quadSubTexture = programs_.quad[3].Uniform("uSubTexture");
   programs_.lit.Build(es, kMeshVertex, kMeshFragment, "#define LIT 1\n");
   programs_.litViewProj = programs_.lit.Uniform("uViewProj");
   programs_.litUp = programs_.lit.Uniform("uUp");

@@ -9,8 +9,9 @@
 //                  and post-process sources.
 //   QuadBatch      screen-space quads in the pixels of the bound framebuffer (origin top-left):
 //                  solid rectangles, textured quads (text lines, sprites, images) and rounded
-//                  panels, all in one vertex stream and one shader. Flushed when the texture,
-//                  the clip or the framebuffer changes, or when asked.
+//                  panels, in one vertex stream; each run of one kind is drawn by a small
+//                  program of its own. Flushed when the texture, the clip or the framebuffer
+//                  changes, or when asked.
 //   TextureCache   GL textures for engine-side images, looked up by the image's address and
 //                  re-uploaded when its version counter moves on.
 //   MeshCache      vertex buffers for meshes, uploaded once per mesh content and again only
@@ -224,9 +225,10 @@ class GlRenderer {
 
   // Programs shared by the drawing parts.
   struct Programs {
-    GlProgram quad;         // the quad batch
+    GlProgram quad[4];      // the quad batch: solid, textured, panel, two-texture quads
     GlProgram lit, unlit;   // world meshes
-    GLint quadTarget = -1, quadTexture = -1, quadSubTexture = -1;
+    GLint quadTarget[4] = {-1, -1, -1, -1}, quadTexture[4] = {-1, -1, -1, -1};
+    GLint quadSubTexture = -1;
     GLint litViewProj = -1, litUp = -1, litLight = -1;
     GLint unlitViewProj = -1;
   };

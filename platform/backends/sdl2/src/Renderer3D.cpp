@@ -104,6 +104,63 @@ std::vector<int> Clustered(const Mesh& mesh, int cells) {
   return out;
 }
 
+// A flat mesh of one colour whose triangles tile its bounding rectangle exactly (a subdivided
+// plane, say) looks the same drawn as two triangles over that rectangle: flat shading gives all
+// of its faces one colour. Sets `verts` to the mesh's vertices and the rectangle's four corners,
+// and `tris` to its two triangles with the mesh's winding; false for any other mesh.
+bool AsRectangle(const Mesh& mesh, std::vector<Vector3>& verts, std::vector<int>& tris) {
+  const auto& v = mesh.vertices;
+  const auto& t = mesh.triangles;
+  if (t.size() <= 6 || v.empty() || !mesh.colors.empty()) return false;
+  Vector3 lo = v[0], hi = v[0];
+  for (const Vector3& p : v) lo = Vector3::Min(lo, p), hi = Vector3::Max(hi, p);
+  const Vector3 size = hi - lo;
+  // The axis the plane is flat along, and the two it spans.
+  int flat = -1;
+  const float dims[3] = {size.x, size.y, size.z};
+  const float largest = std::max({dims[0], dims[1], dims[2]});
+  for (int a = 0; a < 3; ++a)
+    if (dims[a] <= largest * 1e-5f) flat = a;
+  if (flat < 0 || largest <= 0.0f) return false;
+  const int ua = (flat + 1) % 3, va = (flat + 2) % 3;
+  auto at = [](const Vector3& p, int a) { return a == 0 ? p.x : a == 1 ? p.y : p.z; };
+  double area = 0.0, absArea = 0.0;
+  for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+    if (t[i] < 0 || t[i + 1] < 0 || t[i + 2] < 0 ||
+        static_cast<std::size_t>(std::max({t[i], t[i + 1], t[i + 2]})) >= v.size())
+      return false;
+    const Vector3 &a = v[t[i]], &b = v[t[i + 1]], &c = v[t[i + 2]];
+    const double cross =
+        (static_cast<double>(at(b, ua)) - at(a, ua)) * (static_cast<double>(at(c, va)) - at(a, va)) -
+        (static_cast<double>(at(b, va)) - at(a, va)) * (static_cast<double>(at(c, ua)) - at(a, ua));
+    area += cross * 0.5;
+    absArea += std::fabs(cross) * 0.5;
+  }
+  const double rect = static_cast<double>(dims[ua]) * dims[va];
+  // Every triangle turned the same way, together covering the rectangle once.
+  if (rect <= 0.0 || std::fabs(std::fabs(area) - absArea) > rect * 1e-6 ||
+      std::fabs(absArea - rect) > rect * 1e-4)
+    return false;
+  const float plane = at(lo, flat);
+  auto corner = [&](float u, float w) {
+    float p[3];
+    p[flat] = plane, p[ua] = u, p[va] = w;
+    return Vector3(p[0], p[1], p[2]);
+  };
+  const int base = static_cast<int>(v.size());
+  verts = v;
+  verts.push_back(corner(at(lo, ua), at(lo, va)));
+  verts.push_back(corner(at(hi, ua), at(lo, va)));
+  verts.push_back(corner(at(hi, ua), at(hi, va)));
+  verts.push_back(corner(at(lo, ua), at(hi, va)));
+  // The corners go counter-clockwise in (u, v): positive area, as the mesh's when it is positive.
+  if (area > 0.0)
+    tris = {base, base + 1, base + 2, base, base + 2, base + 3};
+  else
+    tris = {base, base + 2, base + 1, base, base + 3, base + 2};
+  return true;
+}
+
 // Column-major 4 × 4 product a · b.
 void Multiply(const float* a, const float* b, float* out) {
   for (int c = 0; c < 4; ++c)
@@ -164,10 +221,14 @@ Renderer3D::GpuMesh* Renderer3D::MeshFor(const std::shared_ptr<Mesh>& shared) {
   // vertex no other triangle closes on, which then carries the triangle's face normal and mean
   // colour; where all three are taken, the closing vertex is copied. The coarse version, when
   // there is one, follows the full one.
-  const auto& v = mesh.vertices;
-  const bool colored = mesh.colors.size() == v.size();
+  const bool colored = mesh.colors.size() == mesh.vertices.size();
   // Meshes that change often are not worth a coarse version, and go into streamed buffers.
-  const std::vector<int> coarse = mesh.isDynamic() ? std::vector<int>{} : Clustered(mesh, 8);
+  std::vector<Vector3> withCorners;
+  std::vector<int> rectangle;
+  const bool isRectangle = !mesh.isDynamic() && AsRectangle(mesh, withCorners, rectangle);
+  const std::vector<Vector3>& v = isRectangle ? withCorners : mesh.vertices;
+  const std::vector<int> coarse =
+      mesh.isDynamic() || isRectangle ? std::vector<int>{} : Clustered(mesh, 8);
   const GLenum usage = mesh.isDynamic() ? GL_STREAM_DRAW : GL_STATIC_DRAW;
   upload_.clear();
   indices_.clear();
@@ -210,7 +271,7 @@ Renderer3D::GpuMesh* Renderer3D::MeshFor(const std::shared_ptr<Mesh>& shared) {
       indices_.insert(indices_.end(), idx, idx + 3);
     }
   };
-  add(mesh.triangles);
+  add(isRectangle ? rectangle : mesh.triangles);
   g.fullCount = static_cast<int>(indices_.size());
   add(coarse);
   g.coarseCount = static_cast<int>(indices_.size()) - g.fullCount;

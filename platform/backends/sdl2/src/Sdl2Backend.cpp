@@ -159,6 +159,13 @@ struct Sdl2Backend::Impl {
     for (const GuiDrawCommand& c : gui) {
       const GLuint tex = c.texture ? uploads->Get(*c.texture) : 0;
       if (!tex) continue;
+      if (const sdl2::Rgba8* one = uploads->SolidColor(*c.texture)) {
+        // A plain texture (a fade): the same colours as sampled, without the sampling.
+        const Color texel(one->r / 255.0f, one->g / 255.0f, one->b / 255.0f, one->a / 255.0f);
+        quads.Solid(c.position.x * kx, c.position.y * ky, c.position.width * kx,
+                    c.position.height * ky, sdl2::Rgba8::From(c.color * texel));
+        continue;
+      }
       quads.Textured(tex, c.position.x * kx, c.position.y * ky, c.position.width * kx,
                      c.position.height * ky, 0.0f, 0.0f, 1.0f, 1.0f, sdl2::Rgba8::From(c.color));
     }

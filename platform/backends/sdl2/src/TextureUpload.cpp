@@ -34,9 +34,18 @@ GLuint TextureUploads::Get(const Texture& texture) {
       }
     }
     c.key = key;
+    c.solid = true;
+    for (std::size_t i = 4; i < c.rgba.size() && c.solid; i += 4)
+      c.solid = std::memcmp(&c.rgba[i], c.rgba.data(), 4) == 0;
+    if (c.solid) c.color = {c.rgba[0], c.rgba[1], c.rgba[2], c.rgba[3]};
   }
   return gl_.textures().Get(t, key, t->width(), t->height(), c.rgba.data(),
                             t->filterMode != FilterMode::Point, repeat);
+}
+
+const Rgba8* TextureUploads::SolidColor(const Texture& texture) const {
+  auto it = converted_.find(&texture);
+  return it != converted_.end() && it->second.solid ? &it->second.color : nullptr;
 }
 
 void TextureUploads::EndFrame() {

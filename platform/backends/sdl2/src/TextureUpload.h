@@ -16,6 +16,10 @@ class TextureUploads {
  public:
   explicit TextureUploads(GlRenderer& gl) : gl_(gl) {}
   GLuint Get(const Texture& texture);
+  // The one colour of every texel of a texture uploaded by Get (a fade's plain texture, say),
+  // or null when its texels differ: such a texture can be drawn as a plain-coloured quad,
+  // which costs the rasterizer far less than sampling.
+  const Rgba8* SolidColor(const Texture& texture) const;
   // Forgets conversions not used for a while (call once per frame).
   void EndFrame();
 
@@ -24,6 +28,8 @@ class TextureUploads {
     std::uint64_t key = 0;  // texture id and version
     std::uint64_t lastUsed = 0;
     std::vector<std::uint8_t> rgba;
+    bool solid = false;
+    Rgba8 color;
   };
   GlRenderer& gl_;
   std::unordered_map<const Texture*, Converted> converted_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -20,6 +21,7 @@
 #include "platform/storage/DataPath.h"
 #include "flow/AnalyticsServices.h"
 #include "flow/InitializeEngineSettings.h"
+#include "persistence/PomeloStorageManager.h"
 #include "presentation/BackButtonManager.h"
 #include "presentation/FadeManager.h"
 #include "scene/HowToPlayPanel.h"
@@ -253,6 +255,8 @@ MainSceneOptions PrepareMainScene(const std::string& dataDir, std::optional<int>
 
 void LoadMainScene(MainSceneOptions scene) {
   AnalyticsServices::SetEventFile("analytics.jsonl");
+  // The save files catch up with their journals a quiet second after the last save.
+  PomeloStorageManager::CheckpointWhenQuiet(std::chrono::milliseconds(1000));
   InitializeEngineSettings::Initialize();
   MainScene::Register(std::move(scene));
   SceneManager::LoadScene(MainScene::kName);

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "platform/core/Alert.h"
 #include "platform/core/Debug.h"
@@ -153,6 +156,150 @@ void KeepDamaged(FileState& state, const std::string& path) {
     Debug::LogError("Damaged save file '" + path + "' kept as '" + movedTo + "'");
   }
   state.damagedInPlace = false;
+}
+
+// Checkpoints after a quiet spell, done on a thread of their own so that the replace and its
+// flushes never cost a frame. The store itself stays main-thread only: after each journal write
+// the main thread hands the worker a copy of the file's newest text and what the replace needs;
+// the worker replaces the file once no save has come for the quiet time, and the main thread
+// takes the outcome back the next time it touches the files (Settle). A save that arrives while
+// a replace is in flight waits for it: its record must be written on top of the file that the
+// replace leaves.
+class QuietCheckpointer {
+ public:
+  struct Job {
+    std::string path, lastGood, text;
+    Journal::Stamp expect;  // the file the text was journalled on top of
+    std::uint64_t seq = 0;
+  };
+  struct Outcome {
+    std::string key;
+    std::uint64_t seq = 0;
+    bool replaced = false;  // false: the file had changed (deleted, replaced) and was left
+    std::optional<Journal::Stamp> stamp;
+    std::string error;
+  };
+
+  static QuietCheckpointer& Get() {
+    // Never destroyed: the exit hook stops the thread before the statics go.
+    static auto* worker = new QuietCheckpointer();
+    return *worker;
+  }
+
+  void SetQuiet(std::optional<std::chrono::milliseconds> quiet) {
+    std::unique_lock lock(m_);
+    quiet_ = quiet;
+    if (quiet_ && !thread_.joinable()) {
+      stop_ = false;
+      thread_ = std::thread([this] { Run(); });
+    }
+    cv_.notify_all();
+  }
+  bool Enabled() {
+    std::lock_guard lock(m_);
+    return quiet_.has_value();
+  }
+
+  void Hand(const std::string& key, Job job) {
+    std::lock_guard lock(m_);
+    if (!quiet_) return;
+    pending_[key] = std::move(job);
+    deadline_ = std::chrono::steady_clock::now() + *quiet_;
+    cv_.notify_all();
+  }
+
+  // Waits for a replace in flight, drops what is still waiting and returns what has finished.
+  std::vector<Outcome> Settle() {
+    std::unique_lock lock(m_);
+    done_.wait(lock, [&] { return !busy_; });
+    pending_.clear();
+    std::vector<Outcome> out;
+    out.swap(outcomes_);
+    return out;
+  }
+
+  void Stop() {
+    {
+      std::lock_guard lock(m_);
+      stop_ = true;
+      cv_.notify_all();
+    }
+    if (thread_.joinable()) thread_.join();
+    std::lock_guard lock(m_);
+    quiet_.reset();
+    pending_.clear();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(m_);
+    while (!stop_) {
+      if (pending_.empty() || !quiet_) {
+        cv_.wait(lock);
+        continue;
+      }
+      if (std::chrono::steady_clock::now() < deadline_) {
+        cv_.wait_until(lock, deadline_);
+        continue;
+      }
+      auto node = pending_.extract(pending_.begin());
+      busy_ = true;
+      lock.unlock();
+      Outcome outcome = Replace(node.key(), node.mapped());
+      lock.lock();
+      busy_ = false;
+      outcomes_.push_back(std::move(outcome));
+      done_.notify_all();
+    }
+  }
+
+  static Outcome Replace(const std::string& key, const Job& job) {
+    Outcome o;
+    o.key = key;
+    o.seq = job.seq;
+    try {
+      const auto current = Journal::StampOf(job.path);
+      if (!current || !(*current == job.expect)) return o;  // a reset or an outside write
+      FileIO::Replace(job.path, job.text, job.lastGood);
+      o.replaced = true;
+      o.stamp = Journal::StampOf(job.path);
+    } catch (const std::exception& e) {
+      o.error = e.what();
+      o.stamp = Journal::StampOf(job.path);
+    }
+    return o;
+  }
+
+  std::mutex m_;
+  std::condition_variable cv_, done_;
+  std::thread thread_;
+  bool stop_ = false, busy_ = false;
+  std::optional<std::chrono::milliseconds> quiet_;
+  std::chrono::steady_clock::time_point deadline_;
+  std::map<std::string, Job> pending_;
+  std::vector<Outcome> outcomes_;
+};
+
+// Takes back what the checkpoint worker did, so that the files' states match the disk.
+void SettleQuietCheckpoints() {
+  for (auto& o : QuietCheckpointer::Get().Settle()) {
+    auto it = States().find(o.key);
+    if (it == States().end()) continue;  // forgotten by Reset meanwhile
+    auto& state = it->second;
+    if (!o.error.empty()) {
+      Debug::LogWarning("Checkpoint of " + o.key + " failed: " + o.error);
+      // A failure after the rename leaves a new file: the next save sees another stamp and
+      // writes the file whole.
+      continue;
+    }
+    if (state.seq != o.seq) continue;  // a newer record came first (cannot happen: saves settle)
+    if (o.replaced) {
+      state.diskGood = true;
+      state.newest.clear();
+      state.stamp = o.stamp;
+    }
+    state.checkpointDue = false;
+  }
 }
 
 }  // namespace
@@ -372,6 +519,7 @@ void PomeloStorageManager::Remove(PomeloStorageFilename filename, const std::str
 }
 
 void PomeloStorageManager::Reset() {
+  SettleQuietCheckpoints();
   dataSetDictionary.clear();
   States().clear();
   Groups().pending.clear();
@@ -417,6 +565,7 @@ void PomeloStorageManager::SaveList(PomeloStorageFilename filename, std::vector<
           state.unreadableCode ? state.unreadableCode : EIO, std::generic_category(),
           "not saving over '" + path + "', which could not be read (" + state.unreadable + ")");
     std::string text = JsonUtility::ToJson(Serialization<DataSet>(list));
+    SettleQuietCheckpoints();  // the stamp below must be the file's as the worker left it
     const bool unchanged = state.diskGood && !state.damagedInPlace && !state.durable.empty() &&
                            text == state.durable && state.stamp &&
                            Journal::StampOf(path) == state.stamp;
@@ -446,10 +595,15 @@ void PomeloStorageManager::WriteDurably(PomeloStorageFilename filename, void* st
   state.durable.clear();  // until one of the writes below has succeeded
   // A process that ends normally leaves its files up to date; a killed one leaves the journal.
   static const bool atExit = [] {
-    std::atexit([] { Checkpoint(); });
+    QuietCheckpointer::Get();
+    std::atexit([] {
+      Checkpoint();
+      QuietCheckpointer::Get().Stop();
+    });
     return true;
   }();
   (void)atExit;
+  SettleQuietCheckpoints();
   const auto current = Journal::StampOf(path);
   if (!state.stamp || !current || !(*current == *state.stamp)) {
     // No file yet, or it was deleted or replaced by someone else: write the file itself, then
@@ -489,9 +643,13 @@ void PomeloStorageManager::WriteDurably(PomeloStorageFilename filename, void* st
   state.checkpointDue = true;
   state.newest = text;
   state.durable = text;
+  QuietCheckpointer::Get().Hand(
+      ToString(filename), {path, state.diskGood ? LastGoodPath(filename) : "", text, *state.stamp,
+                           state.seq});
 }
 
 void PomeloStorageManager::Checkpoint(PomeloStorageFilename filename) {
+  SettleQuietCheckpoints();
   auto it = States().find(ToString(filename));
   if (it == States().end() || !it->second.checkpointDue) return;
   auto& state = it->second;
@@ -534,6 +692,19 @@ bool PomeloStorageManager::JournalEnabled() {
 void PomeloStorageManager::UseJournal(bool enabled) {
   if (!enabled) Checkpoint();
   JournalFlag() = enabled;
+}
+
+void PomeloStorageManager::CheckpointWhenQuiet(std::optional<std::chrono::milliseconds> quiet) {
+  if (!quiet) {
+    SettleQuietCheckpoints();
+    QuietCheckpointer::Get().Stop();
+    return;
+  }
+  QuietCheckpointer::Get().SetQuiet(quiet);
+}
+
+bool PomeloStorageManager::CheckpointsWhenQuiet() {
+  return QuietCheckpointer::Get().Enabled();
 }
 
 std::string PomeloStorageManager::JournalPath(PomeloStorageFilename filename) {
@@ -681,6 +852,7 @@ std::string PomeloStorageManager::LoadRawString(PomeloStorageFilename filename) 
 }
 
 void PomeloStorageManager::SaveRawString(PomeloStorageFilename filename, const std::string& str) {
+  SettleQuietCheckpoints();
   PrepareDirectory();
   const std::string key = ToString(filename);
   auto it = States().find(key);

@@ -26,9 +26,11 @@
 // the disk in one write or not at all.
 //
 // Main thread only.
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -162,6 +164,11 @@ class PomeloStorageManager {
   // Whether saves go through the journal (the default). A writer that saves once and quits (a
   // command-line tool) can write the files themselves instead; switching off checkpoints first.
   static void UseJournal(bool enabled);
+  // Also checkpoints on a thread of its own once `quiet` has passed without a save (none, the
+  // default: only at the moments above). The thread works on a copy of the newest text; a save
+  // that comes while it replaces the file waits for it, and the store stays main-thread only.
+  static void CheckpointWhenQuiet(std::optional<std::chrono::milliseconds> quiet);
+  static bool CheckpointsWhenQuiet();
   static bool JournalEnabled();
   // Where the previous good version of the file is kept.
   static std::string LastGoodPath(PomeloStorageFilename filename);

@@ -11,6 +11,7 @@
 #include "RunFixture.h"
 #include "platform/core/Debug.h"
 #include "platform/storage/FileIO.h"
+#include "scene/SaveNotice.h"
 
 using namespace tl;
 using namespace tl::test;
@@ -47,6 +48,13 @@ class SaveFailureTest : public RunFixture {
                 return Stage()->Phase() == StagePhase::Lost || Stage()->Phase() == StagePhase::Won;
               }),
               0);
+  }
+  // What the banner over the game says; empty while it is hidden.
+  std::string Banner() {
+    auto notices = Object::FindObjectsOfType<SaveNotice>();
+    if (notices.size() != 1) return "<" + std::to_string(notices.size()) + " notices>";
+    const auto& n = notices.front();
+    return n->banner->activeInHierarchy() ? n->text->text : "";
   }
   int Saved(const char* tag, int otherwise) {
     PSM::Reset();
@@ -86,6 +94,7 @@ TEST_F(SaveFailureTest, AFailingDiskNeverStopsTheGameAndAPurchaseStaysWhole) {
     EXPECT_TRUE(Stage()->startPanel->gameObject()->activeSelf());
     EXPECT_EQ(PSM::SaveFailureNotice().rfind(c.notice, 0), 0u) << PSM::SaveFailureNotice();
     EXPECT_EQ(Alerts(), 1);
+    EXPECT_EQ(Banner(), PSM::SaveFailureNotice());  // shown over the game, which goes on
 
     // A purchase happens whole in memory: the fighter, its price paid, the next price higher.
     const int coins = Stage()->coinNum, price = Stage()->GetPlayerCost();
@@ -105,11 +114,14 @@ TEST_F(SaveFailureTest, AFailingDiskNeverStopsTheGameAndAPurchaseStaysWhole) {
       backend.Step();
     }
     ASSERT_GT(Until([&] { return Stage()->Phase() == StagePhase::Preparing; }, 64 * 10), 0);
+    backend.Step();  // a reloaded scene's banner shows from its first frame
 
     // Once the disk takes writes again, the next action saves everything, consistently.
     FileIO::SetFaultInjector({});
+    EXPECT_EQ(Banner(), PSM::SaveFailureNotice());
     ASSERT_TRUE(Buy());
     EXPECT_TRUE(PSM::SaveFailureNotice().empty());
+    EXPECT_EQ(Banner(), "");
     EXPECT_EQ(Saved("PURCHASE_NUM", -1), 2);
     EXPECT_EQ(Saved("COIN_NUM", -1), Stage()->coinNum);
     EXPECT_EQ(Saved("STAGE_NUM", 1), Stage()->stageNum);

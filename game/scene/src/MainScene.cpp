@@ -44,6 +44,7 @@
 #include "scene/ResultCard.h"
 #include "scene/SceneSound.h"
 #include "scene/ResultTitle.h"
+#include "scene/SaveNotice.h"
 #include "scene/SceneChecks.h"
 #include "scene/SceneFields.h"
 #include "scene/SmoothFollow.h"
@@ -677,6 +678,22 @@ void MainScene::Build(const MainSceneOptions& options) {
   StyleButton(resultPanel->button_next, Color(0.25f, 0.78f, 0.35f, 1.0f), Color::white(), 84);
   resultRt->gameObject()->SetActive(false);
   MainSceneWidgets::Build(canvas, startPanel, resultPanel, options.openHelpOnFirstStart);
+  {
+    // Over everything else: the notice that progress cannot be saved.
+    Ref<RectTransform> area = UI::CreateRect("SaveNotice", ui);
+    area->anchorMin = {0.0f, 0.0f};
+    area->anchorMax = {1.0f, 1.0f};
+    area->sizeDelta = {0.0f, 0.0f};
+    Ref<SaveNotice> notice = area->gameObject()->AddComponent<SaveNotice>();
+    Ref<Image> banner = UIImage("Banner", notice->transform(), {0.5f, 1.0f}, {1000, 150}, {0, -220},
+                                Color(0.55f, 0.08f, 0.06f, 0.92f));
+    notice->banner = banner->gameObject();
+    notice->text = UIText("Text", banner->transform(), {0.5f, 0.5f}, {960, 140}, {0, 0}, 40);
+    notice->text->color = Color(1, 1, 1, 1);
+    notice->text->resizeTextForBestFit = true;
+    notice->text->resizeTextMinSize = 20;
+    banner->gameObject()->SetActive(false);
+  }
 
   // The stage controller last: it starts the stage from all of the above.
   Ref<GameObject> stageGo = GameObject::Create("StageManager");

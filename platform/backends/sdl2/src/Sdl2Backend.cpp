@@ -16,7 +16,6 @@
 #include "Renderer3D.h"
 #include "TextureUpload.h"
 #include "UIRenderer.h"
-#include "platform/core/Alert.h"
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
@@ -413,13 +412,6 @@ void Sdl2Backend::Open() {
   m.SyncScreen();
   if (m.options.audio) m.audio.Open();
   sdl2::InstallDesktopHost(m.window, m.options.hostSdkLevel);
-  // Alerts (a save that fails, ...) as the desktop's own message box over the window, and in
-  // the log as without a window.
-  PlatformAlert::SetPresenter([window = m.window](const std::string& title,
-                                                  const std::string& message) {
-    Debug::LogWarning("ALERT: " + title + ": " + message);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), message.c_str(), window);
-  });
   m.renderCallback =
       Graphics::AddRenderCallback([this](const RenderFrame& f) { impl_->DrawFrame(f); });
   m.overlayCallback =
@@ -443,7 +435,6 @@ void Sdl2Backend::Close() {
   m.audio.Close();
   if (m.window) {
     sdl2::UninstallDesktopHost();
-    PlatformAlert::SetPresenter({});
   }
   // GL objects go while their context is still there.
   if (m.context && m.window) SDL_GL_MakeCurrent(m.window, m.context);

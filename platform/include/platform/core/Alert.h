@@ -1,6 +1,6 @@
 #pragma once
 // A native-style alert box. Without a window the alert is written to the log as a warning
-// ("ALERT: <title>: <message>"); a window backend installs a presenter that shows it.
+// ("ALERT: <title>: <message>"); a host that has its own way of showing it installs a presenter.
 #include <functional>
 #include <string>
 

@@ -21,6 +21,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/MonoBehaviour.h"
+#include "platform/net/NetThreads.h"
 #include "timecheck/NtpRequest.h"
 
 namespace tl {
@@ -182,9 +183,41 @@ void BM_PairedRatio(benchmark::State& state) {
   Engine::Reset();
 }
 
+// The floor of any design with the exchange on a worker thread: the minimal exchange run as the
+// body of a pooled network thread, the caller blocked in the join (no frames, no watcher),
+// beside the minimal exchange on the calling thread.
+void BM_PairedThreadHop(benchmark::State& state) {
+  const int port = LocalServer::Get().port();
+  if (port == 0) {
+    state.SkipWithError("chronyd could not be started");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  double minimalNs = 0, hopNs = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const bool ok = MinimalExchange(port);
+    const auto t1 = Clock::now();
+    bool hopOk = false;
+    NetThreads::System().Start([&] { hopOk = MinimalExchange(port); })->Join();
+    const auto t2 = Clock::now();
+    if (!ok || !hopOk) {
+      state.SkipWithError("no answer");
+      break;
+    }
+    minimalNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    hopNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  const double n = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  state.counters["minimal_us"] = minimalNs / n / 1000;
+  state.counters["worker_us"] = hopNs / n / 1000;
+  state.counters["ratio"] = minimalNs > 0 ? hopNs / minimalNs : 0;
+}
+
 BENCHMARK(BM_MinimalBlockingClient)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_NtpRequest)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_PairedRatio)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PairedThreadHop)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 }  // namespace tl

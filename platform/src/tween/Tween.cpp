@@ -431,7 +431,8 @@ void StepPool(std::vector<K>& pool, float scaledDt, float realDt) {
   constexpr std::size_t kBlockAhead = 48, kTargetAhead = 24;
   for (std::uint32_t i = 0; i < n && i < pool.size(); ++i) {
     if constexpr (K::kPrefetch) {
-      if (i + kBlockAhead < n) pool[i + kBlockAhead].PrefetchBlock();
+      // The handle is read only when the plain pointers are not trusted this step.
+      if (!w.trusted && i + kBlockAhead < n) pool[i + kBlockAhead].PrefetchBlock();
       if (i + kTargetAhead < n) pool[i + kTargetAhead].PrefetchTarget();
     }
     K& k = pool[i];

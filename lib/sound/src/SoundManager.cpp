@@ -1,9 +1,11 @@
 #include "sound/SoundManager.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "assets/StaticAssetLoader.h"
 #include "persistence/PomeloStorageManager.h"
+#include "platform/assets/AssetCatalogue.h"
 #include "platform/core/Debug.h"
 #include "sound/SettingsValues.h"
 #include "util/ActionExtensions.h"
@@ -211,8 +213,18 @@ void SoundManager::ChangeFadeBGM(const std::string& filePath, float interval, fl
     PlayBGM(filePath, volume, loop);
     return;
   }
-  FadeOut(interval * 0.5f, [this, filePath, interval, volume, loop] {
+  // The new clip is read and decoded on the loader thread while the old one fades out, so
+  // the play at the end of the fade finds it ready instead of waiting for the decode.
+  std::shared_ptr<AssetHandle> early;
+  if (!audioClipDict.count(filePath) && AssetCatalogue::Contains(filePath))
+    early.reset(new AssetHandle(AssetCatalogue::LoadAssetAsync(filePath, "AudioClip")),
+                [](AssetHandle* h) {
+                  h->Release();
+                  delete h;
+                });
+  FadeOut(interval * 0.5f, [this, filePath, interval, volume, loop, early]() mutable {
     PlayBGM(filePath, volume, loop);
+    early.reset();
     FadeIn(interval * 0.5f, ActionExtensions::EmptyAction);
   });
 }

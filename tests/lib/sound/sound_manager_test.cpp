@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/assets/AssetCatalogue.h"
+
 #include <cmath>
 
 #include "AudioFixtures.h"
@@ -246,10 +248,13 @@ TEST_F(SoundManagerTest, StopAllFadeFallsAsOneMinusTSquaredThenStopsEverything) 
 TEST_F(SoundManagerTest, ChangeFadeBgmSwitchesTracksAtTheMiddle) {
   sm->PlayBGM("bgm/main");
   sm->ChangeFadeBGM("bgm/main_b", 1.0f);
+  // The new track's load starts at the call, while the old one fades out.
+  EXPECT_EQ(AssetCatalogue::LoadCount("bgm/main_b"), 1);
   backend.StepFrames(25);
   EXPECT_EQ(sm->BgmFilePath(), "bgm/main");
   backend.StepFrames(10);
   EXPECT_EQ(sm->BgmFilePath(), "bgm/main_b");
+  EXPECT_EQ(AssetCatalogue::LoadCount("bgm/main_b"), 1);  // only the manager's own load is left
   backend.StepFrames(40);
   EXPECT_NEAR(sm->BgmSource()->volume(), 1.0f, 1e-5f);
 }

@@ -62,7 +62,7 @@ double J(float f) {
 
 const char* kUsage =
     "usage: tierlane --headless [--data-dir DIR] [--scene FILE] [--mode warrior|gunner] "
-    "[--seed N] [--fps N] [--host-sdk N] [--safe-area L,T,R,B] [--script FILE|-] [--autoplay RUNS]";
+    "[--seed N] [--fps N] [--host-sdk N] [--safe-area L,T,R,B] [--script FILE|-] [--autoplay RUNS] [--progress]";
 
 }  // namespace
 
@@ -105,6 +105,8 @@ DriverOptions DriverOptions::Parse(const std::vector<std::string>& args) {
       o.safeArea = driver::ParseSafeArea(value());
     } else if (a == "--script") {
       o.script = value();
+    } else if (a == "--progress") {
+      o.progress = true;
     } else if (a == "--autoplay") {
       long long n = 0;
       const std::string& v = value();
@@ -410,6 +412,17 @@ std::optional<std::string> HeadlessDriver::Execute(std::string_view line) {
     }
   } catch (const std::exception& e) {
     answer = Fail(e.what());
+  }
+  // The progress after the command, as its saves have left it: a caller that reads this answer
+  // knows what a restart must find.
+  if (options_.progress && StageManager::ExistsInstance() && ActorManager::ExistsInstance()) {
+    auto stage = StageManager::Instance();
+    Json grid = Json::array();
+    for (const auto& p : ActorManager::Instance()->playerLists)
+      if (p) grid.push_back(Json::array({p->posIndex, p->tier}));
+    answer["progress"] = Json{{"stage", stage->stageNum},     {"coins", stage->coinNum},
+                              {"purchases", stage->purchaseNum}, {"price", stage->GetPlayerCost()},
+                              {"phase", PhaseName()},          {"grid", grid}};
   }
   // While progress cannot be saved every answer says so (the game itself goes on).
   if (const auto& notice = PomeloStorageManager::SaveFailureNotice(); !notice.empty())

@@ -29,6 +29,7 @@ struct DriverOptions {
   std::optional<std::array<float, 4>> safeArea;  // --safe-area insets
   std::string script;  // empty or "-": standard input
   int autoplay = 0;    // > 0: play this many runs by itself instead of reading commands
+  bool progress = false;  // every answer carries the progress as it stands after the command
 
   // Parses the command line (without the program name); throws std::invalid_argument with a
   // message for a bad option.

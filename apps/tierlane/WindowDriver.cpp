@@ -35,6 +35,9 @@
 #include "flow/InitializeEngineSettings.h"
 #include "flow/ModeChoice.h"
 #include "scene/MainScene.h"
+#include "platform/ui/TextMesh.h"
+#include "scene/LaneHints.h"
+#include "scene/RunReport.h"
 #include "scene/TitleScene.h"
 
 namespace tl {
@@ -317,6 +320,33 @@ Json WindowDriver::State() const {
     grid.push_back(f);
   }
   s["grid"] = grid;
+  // The lane hints as shown (screen points of their labels) and what the run report tells.
+  Json hints = Json::array();
+  if (Ref<LaneHints> lh = Object::FindObjectOfType<LaneHints>()) {
+    const auto& forecast = lh->Forecast();
+    for (std::size_t i = 0; i < lh->labels.size(); ++i) {
+      const Ref<TextMesh>& label = lh->labels[i];
+      if (!label) continue;
+      Json h{{"lane", i}, {"text", label->text}};
+      if (i < forecast.size()) {
+        h["strength"] = forecast[i].strength;
+        h["threat"] = forecast[i].threat;
+        h["canWin"] = forecast[i].CanWin();
+      }
+      if (cam) {
+        Vector3 sp = cam->WorldToScreenPoint(label->transform()->position());
+        h["screen"] = Json::array({std::round(sp.x), std::round(sp.y)});
+      }
+      hints.push_back(h);
+    }
+  }
+  s["hints"] = hints;
+  if (Ref<RunReport> r = Object::FindObjectOfType<RunReport>())
+    s["report"] = Json{{"defeat", r->defeatCard && r->defeatCard->activeSelf()},
+                       {"banner", r->tipBanner && r->tipBanner->activeSelf()},
+                       {"tip", r->Tip()},
+                       {"coinsEarned", r->CoinsEarned()},
+                       {"stars", r->Stars()}};
   const Sdl2FrameTimes& t = backend_.lastFrame();
   s["frame"] = Json{{"logicMs", std::round(t.logicMs * 100) / 100},
                     {"drawMs", std::round(t.drawMs * 100) / 100}};

@@ -5,6 +5,7 @@
 
 #include "actors/ActorManager.h"
 #include "actors/PlayerGroup.h"
+#include "flow/CountText.h"
 #include "flow/StageManager.h"
 #include "platform/core/Time.h"
 #include "platform/tween/Tween.h"
@@ -155,7 +156,7 @@ void Enemy::InitMaterials() {
 void Enemy::UpdateDebugText() {
   if (!text_debug) return;
   bool lv = StageManager::Instance()->ENEMY_TEXT_TYPE == TextType::Lv;
-  text_debug->text = std::to_string(lv ? tier + 1 : currentHp);
+  text_debug->text = CountText(lv ? tier + 1 : currentHp);
 }
 
 void Enemy::PlayAnim(EnemyAnimType type, float duration) {

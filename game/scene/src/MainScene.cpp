@@ -40,6 +40,8 @@
 #include "presentation/TextWithCaptionSpeed.h"
 #include "presentation/TextWithCountUpInt.h"
 #include "scene/EffectTemplates.h"
+#include "scene/LaneHints.h"
+#include "scene/RunReport.h"
 #include "scene/MainSceneWidgets.h"
 #include "scene/ResultCard.h"
 #include "scene/SceneSound.h"
@@ -275,7 +277,9 @@ Ref<Enemy> EnemyTemplate(const Ref<Transform>& parent, bool zombie, int tier,
   col->size = Vector3(0.8f, 1.0f, 0.6f);
   e->_collider = col;
   float top = std::max(1.0f, 1.15f * s);
-  e->text_debug = Label(root->transform(), top + 0.55f);
+  // Small enough that four digits fit the lane, so neighbouring labels never run together.
+  e->text_debug = Label(root->transform(), top + 0.5f);
+  e->text_debug->characterSize = 0.072f;
   Ref<GameObject> gauge = Child(root->transform(), "HpGauge", Vector3(0.0f, top + 0.22f, 0.0f));
   e->_hpGauge = gauge->AddComponent<HpGauge>();
   auto gaugeMat = Material::Create("HpGauge", Shader::Find("Sprites/Gauge"));
@@ -677,6 +681,9 @@ void MainScene::Build(const MainSceneOptions& options) {
       UIButton("NextButton", resultCard, "Next", {0.5f, 0.35f}, {500, 220}, {0, 0});
   StyleButton(resultPanel->button_next, Color(0.25f, 0.78f, 0.35f, 1.0f), Color::white(), 84);
   resultRt->gameObject()->SetActive(false);
+  // The lane hints get their labels once the layout values are in (below).
+  Ref<LaneHints> hints = GameObject::Create("LaneHints")->AddComponent<LaneHints>();
+  RunReport::Build(canvas, hints);
   MainSceneWidgets::Build(canvas, startPanel, resultPanel, options.openHelpOnFirstStart);
   {
     // Over everything else: the notice that progress cannot be saved.
@@ -719,6 +726,20 @@ void MainScene::Build(const MainSceneOptions& options) {
   SceneSound::Attach({warriorCtl, gunnerCtl, enemyCtl, chestCtl, actors, startPanel, resultPanel, ui,
                       stage->gameMode});
   ScenePresentation::Attach({canvas, cam, resultPanel, stage});
+
+  // Each lane's strength beside its first enemy's HP, on the road just ahead of the grid.
+  {
+    // Halfway between the grid's front row and the first enemy row, clear of both labels.
+    const float z = 0.5f * (actors->GetPlayerPosByPosIndex(10).z + actors->enemyStartPos_z) - 0.3f;
+    for (int c = 0; c < 5; ++c) {
+      Vector3 p = actors->GetPlayerPosByPosIndex(c);
+      Ref<TextMesh> t = Label(hints->transform(), 0.0f);
+      t->transform()->set_position(Vector3(p.x, 0.1f, z));
+      t->characterSize = 0.065f;
+      t->gameObject()->set_name("LaneHint" + std::to_string(c));
+      hints->labels.push_back(t);
+    }
+  }
 
   // A light road down each lane, from the front of the grid to beyond the chests.
   auto road = Paint("Lane", kLane);

@@ -3,7 +3,12 @@
 #include "actors/ActorManager.h"
 #include "platform/render/Material.h"
 #include "platform/render/Shader.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "presentation/LimitTrailRenderer.h"
 #include "presentation/ParticleDestroyer.h"
+#include "presentation/PolyWave.h"
 
 namespace tl {
 
@@ -84,6 +89,39 @@ Ref<GameObject> EffectTemplate(const Ref<Transform>& parent, const std::string& 
   }
   root->AddComponent<ParticleDestroyer>();
   return root;
+}
+
+void AddShotTrail(const Ref<GameObject>& shot, float scale) {
+  Ref<GameObject> go = Node(shot->transform(), "Trail", Vector3());
+  Ref<LineRenderer> line = go->AddComponent<LineRenderer>();
+  line->useWorldSpace = true;
+  line->widthMultiplier = 0.09f * scale;
+  line->widthCurve = AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 0.2f);
+  line->colorGradient =
+      Gradient::Between(Color(1.0f, 0.92f, 0.5f, 0.9f), Color(1.0f, 0.55f, 0.15f, 0.0f));
+  line->set_sharedMaterial(ParticleMaterial(true));
+  Ref<LimitTrailRenderer> trail = shot->AddComponent<LimitTrailRenderer>();
+  trail->time = 0.15f;
+  trail->length = 1.2f;
+  trail->lineRendererArray = {line};
+}
+
+Ref<GameObject> WavingPond(const Ref<Transform>& parent, Vector3 position, float sizeX,
+                           float sizeZ) {
+  Ref<GameObject> go = Node(parent, "Pond", position);
+  // The plane is 10 x 10 in its own space; the rings are laid out there.
+  go->transform()->set_localScale(Vector3(sizeX / 10.0f, 1.0f, sizeZ / 10.0f));
+  go->SetActive(false);  // the wave takes its mesh when it wakes
+  go->AddComponent<MeshFilter>()->sharedMesh = Mesh::Plane();
+  auto water = Material::Create("Pond", Shader::Find("Standard"));
+  water->SetColor(Color(0.3f, 0.62f, 0.9f, 1.0f));
+  go->AddComponent<MeshRenderer>()->set_sharedMaterial(water);
+  Ref<PolyWave> wave = go->AddComponent<PolyWave>();
+  wave->waveHeight = 0.08f;
+  wave->waveFrequency = 0.4f;
+  wave->waveLength = 2.2f;
+  go->SetActive(true);
+  return go;
 }
 
 void BuildTierEffects(const Ref<Transform>& templates, ActorManager& actors, int t) {

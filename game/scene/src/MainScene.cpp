@@ -530,6 +530,7 @@ void MainScene::Build(const MainSceneOptions& options) {
     float g = 1.0f + 0.08f * static_cast<float>(t);
     Model(shotGo->transform(), "Model", Shape(PrimitiveType::Sphere), Vector3(),
           Vector3(0.13f, 0.13f, 0.32f) * g, Glow("Shot", Color(1.0f, 0.9f, 0.35f, 1.0f)));
+    AddShotTrail(shotGo, g);
     Ref<SphereCollider> sc = shotGo->AddComponent<SphereCollider>();
     sc->isTrigger = true;
     sc->radius = 0.1f;
@@ -607,6 +608,7 @@ void MainScene::Build(const MainSceneOptions& options) {
   Ref<GameObject> ground = GameObject::Create("Ground");
   Model(ground->transform(), "Model", Shape(PrimitiveType::Plane), Vector3(0.0f, -0.01f, 16.0f),
         Vector3(1.2f, 1.0f, 4.2f), Paint("Ground", Color(0.36f, 0.6f, 0.32f, 1.0f)));
+  WavingPond(ground->transform(), Vector3(3.7f, 0.0f, 11.0f), 2.2f, 6.0f);
 
   // UI: coin and stage texts, the start panel and the result panel.
   Ref<Canvas> canvas = UI::CreateCanvas("Canvas", Vector2(1080.0f, 1920.0f), 0.0f, 0);

@@ -40,6 +40,11 @@ struct EffectBurst {
 Ref<GameObject> EffectTemplate(const Ref<Transform>& parent, const std::string& name,
                                const std::vector<EffectBurst>& bursts, std::uint32_t seed);
 
+// A short glowing trail behind a shot (its LimitTrailRenderer and line on a child "Trail").
+void AddShotTrail(const Ref<GameObject>& shot, float scale);
+// A pond of `size` (x by z) whose surface waves in rings about its centre.
+Ref<GameObject> WavingPond(const Ref<Transform>& parent, Vector3 position, float sizeX, float sizeZ);
+
 // The effects of one fighter tier: muzzle flash, shot hit, gunner death, slash, sword hit.
 void BuildTierEffects(const Ref<Transform>& templates, ActorManager& actors, int tier);
 // The common effects, in the order of ActorManager's indices: merge pop, revival, coins, chest.

@@ -1,6 +1,11 @@
 #include "BalancePlay.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -336,6 +341,24 @@ Job ParseJob(const Json& j) {
   return job;
 }
 
+// For tests of the tool's recovery: TIERLANE_BALANCE_CRASH=STAGE makes a worker die (killed
+// by SIGKILL) on every job of that stage; STAGE:FILE only while FILE does not exist yet (it is
+// created first), so the job fails once.
+void CrashIfAsked(const Json& job) {
+  const char* spec = std::getenv("TIERLANE_BALANCE_CRASH");
+  if (!spec || !*spec || job.value("kind", std::string()) == "info") return;
+  std::string s = spec;
+  std::size_t colon = s.find(':');
+  long long stage = 0;
+  if (!driver::ParseInt(s.substr(0, colon), stage) || job.value("stage", 0) != stage) return;
+  if (colon != std::string::npos) {
+    int fd = ::open(s.substr(colon + 1).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return;  // already crashed once
+    ::close(fd);
+  }
+  ::raise(SIGKILL);
+}
+
 }  // namespace
 
 int WorkerMain(int argc, char** argv) {
@@ -363,6 +386,7 @@ int WorkerMain(int argc, char** argv) {
       Json answer;
       try {
         Json job = Json::parse(line);
+        CrashIfAsked(job);
         answer = job.value("kind", std::string()) == "info" ? worker.Info()
                                                             : worker.Run(ParseJob(job));
       } catch (const SceneDataError& e) {

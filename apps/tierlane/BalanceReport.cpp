@@ -20,6 +20,7 @@ std::string Report::Verdict(GameMode m, int stage) const {
     const Row* row = Find(m, s, stage);
     if (!row) continue;
     any = true;
+    if (row->chainFailed) return "failed";
     allFirst = allFirst && row->firstWin == 1;
     noneWon = noneWon && row->firstWin == 0;
   }
@@ -38,6 +39,7 @@ std::string Fixed(double v, int digits) {
 }
 
 std::string WinRate(const Row& r) {
+  if (r.triesFailed) return "failed";
   return r.runs ? std::to_string(static_cast<int>(std::lround(100.0 * r.wins / r.runs))) + " %" : "-";
 }
 
@@ -74,11 +76,16 @@ std::string TextTable(const Report& r) {
         const Row* row = r.Find(m, s, stage);
         if (!row) continue;
         lines.push_back({first ? std::to_string(stage) : "", StrategyName(s),
-                         row->firstWin ? std::to_string(row->firstWin) : "-", WinRate(*row),
-                         std::to_string(row->coinsIn), std::to_string(row->coinsOut),
-                         std::to_string(row->priceIn),
+                         row->chainFailed ? "failed"
+                         : row->firstWin  ? std::to_string(row->firstWin)
+                                          : "-",
+                         WinRate(*row),
+                         row->chainFailed ? "-" : std::to_string(row->coinsIn),
+                         row->chainFailed ? "-" : std::to_string(row->coinsOut),
+                         row->chainFailed ? "-" : std::to_string(row->priceIn),
                          row->topTier >= 0 ? std::to_string(row->topTier) : "-",
-                         Fixed(row->seconds, 1), first ? r.Verdict(m, stage) : ""});
+                         row->triesFailed ? "-" : Fixed(row->seconds, 1),
+                         first ? r.Verdict(m, stage) : ""});
         first = false;
       }
     }
@@ -116,7 +123,8 @@ std::string Csv(const Report& r) {
         if (!row) continue;
         out << ModeName(m) << "," << stage << "," << StrategyName(s) << ","
             << (row->firstWin ? std::to_string(row->firstWin) : "") << ","
-            << (row->runs ? Fixed(static_cast<double>(row->wins) / row->runs, 3) : "") << ","
+            << (row->runs && !row->triesFailed ? Fixed(static_cast<double>(row->wins) / row->runs, 3) : "")
+            << ","
             << row->wins << "," << row->runs << "," << row->coinsIn << "," << row->coinsOut << ","
             << row->priceIn << "," << row->topTier << "," << Fixed(row->seconds, 2) << ","
             << row->stuck << "," << r.Verdict(m, stage) << "\n";

@@ -21,6 +21,10 @@ struct Row {
   int coinsOut = 0;   // on leaving (after the win, or after the last try)
   int topTier = -1;   // the strongest fighter that ran in the last try of the stage
   double seconds = 0; // game seconds per run, over the tries from the same save
+  // A worker stopped (or its job failed) twice on this stage's chain step or on some of its
+  // tries: those figures are missing.
+  bool chainFailed = false;
+  bool triesFailed = false;
 };
 
 struct Report {
@@ -32,8 +36,8 @@ struct Report {
   std::map<std::tuple<GameMode, Strategy, int>, Row> rows;
 
   const Row* Find(GameMode m, Strategy s, int stage) const;
-  // "too easy" (every strategy won at its first try), "wall" (none won within the tries) or
-  // "fine".
+  // "too easy" (every strategy won at its first try), "wall" (none won within the tries),
+  // "failed" (a strategy's first win is missing: its worker failed) or "fine".
   std::string Verdict(GameMode m, int stage) const;
 };
 

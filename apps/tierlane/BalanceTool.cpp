@@ -146,6 +146,7 @@ struct Task {
   Strategy strategy = Strategy::Greedy;
   int stage = 0;
   int units = 1;  // runs counted by the progress bar
+  int attempt = 0;  // 1: given again after its worker failed
 };
 
 struct Proc {
@@ -154,34 +155,53 @@ struct Proc {
   std::string buf;
   bool busy = false;
   Task task;
+  std::string dir;  // its data directory
+};
+
+// What came back from a worker: an answer line, or the end of the worker (`died`, with how it
+// ended) while it had a job.
+struct Event {
+  Proc* proc;
+  std::string line;
+  bool died = false;
 };
 
 class Pool {
  public:
-  Pool(int n, const std::string& scene, const std::string& root) : root_(root) {
+  Pool(int n, const std::string& scene, const std::string& root) : scene_(scene), root_(root) {
     char exe[PATH_MAX];
     ssize_t len = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (len <= 0) throw std::runtime_error("cannot find the program's own file");
     exe[len] = '\0';
+    exe_ = exe;
     for (int i = 0; i < n; ++i) {
-      std::string dir = root + "/w" + std::to_string(i);
-      fs::create_directories(dir);
-      procs_.push_back(Spawn(exe, scene, dir));
+      procs_.emplace_back();
+      procs_.back().dir = root + "/w" + std::to_string(i);
+      Spawn(procs_.back());
     }
   }
   ~Pool() { Stop(); }
 
   std::vector<Proc>& procs() { return procs_; }
 
-  void Send(Proc& p, Task task) {
+  // Hands a job to an idle worker; false when the worker has gone (it is started again, and the
+  // job is not taken).
+  bool Send(Proc& p, Task task) {
     std::string line = task.job.dump() + "\n";
     p.task = std::move(task);
     p.busy = true;
-    if (!WriteAll(p.in, line)) throw std::runtime_error("a worker stopped (pid " + std::to_string(p.pid) + ")");
+    if (WriteAll(p.in, line)) return true;
+    lastEnd_ = Reap(p);
+    Spawn(p);
+    return false;
   }
 
-  // Waits up to `ms` for answers; returns the complete answer lines with their worker.
-  std::vector<std::pair<Proc*, std::string>> Receive(int ms) {
+  // How the last worker that went ended ("was killed by signal 9", "exited with 1").
+  const std::string& lastEnd() const { return lastEnd_; }
+
+  // Waits up to `ms` for answers. A worker whose output ends while it has a job has died: it is
+  // started again (a fresh data directory) and reported with `died`.
+  std::vector<Event> Receive(int ms) {
     std::vector<pollfd> fds;
     std::vector<Proc*> who;
     for (auto& p : procs_)
@@ -189,28 +209,32 @@ class Pool {
         fds.push_back({p.out, POLLIN, 0});
         who.push_back(&p);
       }
-    std::vector<std::pair<Proc*, std::string>> lines;
-    if (fds.empty()) return lines;
+    std::vector<Event> events;
+    if (fds.empty()) return events;
     int n = ::poll(fds.data(), fds.size(), ms);
     if (n < 0) {
-      if (errno == EINTR) return lines;
+      if (errno == EINTR) return events;
       throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
     }
     for (std::size_t i = 0; i < fds.size(); ++i) {
       if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buf[65536];
       ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
+      if (got < 0 && errno == EINTR) continue;
+      Proc& p = *who[i];
       if (got <= 0) {
-        if (got < 0 && errno == EINTR) continue;
-        throw std::runtime_error("a worker stopped (pid " + std::to_string(who[i]->pid) + ")");
+        lastEnd_ = Reap(p);
+        Spawn(p);
+        events.push_back(Event{&p, lastEnd_, true});
+        continue;
       }
-      who[i]->buf.append(buf, static_cast<std::size_t>(got));
-      for (std::size_t nl; (nl = who[i]->buf.find('\n')) != std::string::npos;) {
-        lines.emplace_back(who[i], who[i]->buf.substr(0, nl));
-        who[i]->buf.erase(0, nl + 1);
+      p.buf.append(buf, static_cast<std::size_t>(got));
+      for (std::size_t nl; (nl = p.buf.find('\n')) != std::string::npos;) {
+        events.push_back(Event{&p, p.buf.substr(0, nl)});
+        p.buf.erase(0, nl + 1);
       }
     }
-    return lines;
+    return events;
   }
 
   void Stop() {
@@ -247,7 +271,35 @@ class Pool {
     return true;
   }
 
-  static Proc Spawn(const char* exe, const std::string& scene, const std::string& dir) {
+  // Closes a worker's pipes and waits for it; returns how it ended.
+  static std::string Reap(Proc& p) {
+    if (p.in >= 0) ::close(p.in);
+    if (p.out >= 0) ::close(p.out);
+    p.in = p.out = -1;
+    p.buf.clear();
+    std::string how = "ended";
+    if (p.pid > 0) {
+      ::kill(p.pid, SIGKILL);  // one that closed its output but lives on does not come back
+      int status = 0;
+      while (::waitpid(p.pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      if (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL) {
+        how = "was killed by signal " + std::to_string(WTERMSIG(status));
+      } else if (WIFEXITED(status)) {
+        how = "exited with " + std::to_string(WEXITSTATUS(status));
+      } else if (WIFSIGNALED(status)) {
+        how = "was killed by signal " + std::to_string(WTERMSIG(status));
+      }
+    }
+    p.pid = -1;
+    return how;
+  }
+
+  // Starts the worker of a slot in a fresh data directory.
+  void Spawn(Proc& proc) {
+    std::error_code ec;
+    fs::remove_all(proc.dir, ec);
+    fs::create_directories(proc.dir);
     int toChild[2], fromChild[2];
     if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0)
       throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
@@ -257,22 +309,26 @@ class Pool {
       ::dup2(toChild[0], 0);
       ::dup2(fromChild[1], 1);
       ::signal(SIGINT, SIG_DFL);
-      std::vector<std::string> words = {"tierlane", "balance-worker", "--scene", scene, "--data-dir", dir};
+      ::signal(SIGPIPE, SIG_DFL);
+      std::vector<std::string> words = {"tierlane", "balance-worker", "--scene", scene_,
+                                        "--data-dir", proc.dir};
       std::vector<char*> argv;
       for (auto& w : words) argv.push_back(w.data());
       argv.push_back(nullptr);
-      ::execv(exe, argv.data());
+      ::execv(exe_.c_str(), argv.data());
       std::_Exit(127);
     }
     ::close(toChild[0]);
     ::close(fromChild[1]);
-    Proc p;
-    p.pid = pid;
-    p.in = toChild[1];
-    p.out = fromChild[0];
-    return p;
+    proc.pid = pid;
+    proc.in = toChild[1];
+    proc.out = fromChild[0];
+    proc.buf.clear();
+    proc.busy = false;
   }
 
+  std::string exe_, scene_;
+  std::string lastEnd_;
   std::vector<Proc> procs_;
   std::string root_;
 };
@@ -343,15 +399,18 @@ int Run(const Options& o) {
 
   // The layouts of each mode, from a build of the scene (a value that does not fit stops here).
   Proc& first = pool.procs()[0];
-  pool.Send(first, Task{Json{{"kind", "info"}}});
   Json info;
-  while (first.busy) {
-    for (auto& [p, line] : pool.Receive(200)) {
-      info = Json::parse(line);
-      p->busy = false;
+  for (int attempt = 0; attempt < 2 && info.is_null(); ++attempt) {
+    if (!pool.Send(first, Task{Json{{"kind", "info"}}})) continue;
+    while (first.busy) {
+      for (auto& e : pool.Receive(200)) {
+        e.proc->busy = false;
+        if (!e.died) info = Json::parse(e.line);
+      }
+      if (gInterrupted) return 130;
     }
-    if (gInterrupted) return 130;
   }
+  if (info.is_null()) throw std::runtime_error("the worker " + pool.lastEnd());
   if (!info.value("ok", false)) {
     if (info.value("sceneError", false)) throw SceneError(info.value("error", std::string()));
     throw std::runtime_error(info.value("error", std::string("the worker could not build the scene")));
@@ -407,6 +466,43 @@ int Run(const Options& o) {
     return false;
   };
   long played = 0;  // runs played to the judgement (tries that can only repeat are not)
+  int failedJobs = 0;
+  // A job whose worker died or failed goes once more to a fresh worker; failing again, its
+  // figures are reported as failed, and a chain goes on from the stage's entry save as after
+  // a stage without a win.
+  auto failed = [&](Task t, const std::string& why) {
+    std::string where = ModeWord(t.mode) + " stage " + std::to_string(t.stage) + " (" +
+                        StrategyName(t.strategy) + ", " + t.job["kind"].get<std::string>() + ")";
+    if (t.attempt == 0) {
+      std::fprintf(stderr, "%stierlane balance: a worker failed at %s: %s; trying once more\n",
+                   ::isatty(2) ? "\n" : "", where.c_str(), why.c_str());
+      t.attempt = 1;
+      (t.job["kind"] == "chain" ? chains : tries).push_front(std::move(t));
+      return;
+    }
+    std::fprintf(stderr, "%stierlane balance: a worker failed again at %s: %s; reported as failed\n",
+                 ::isatty(2) ? "\n" : "", where.c_str(), why.c_str());
+    ++failedJobs;
+    progress.Add(t.units);
+    bool chain = t.job["kind"] == "chain";
+    if (t.stage >= report.from) {
+      Row& row = report.rows[{t.mode, t.strategy, t.stage}];
+      (chain ? row.chainFailed : row.triesFailed) = true;
+    }
+    if (chain && t.stage < report.to) {
+      Json save = t.job["save"];
+      if (!save.is_null()) {
+        save["stage"] = t.stage + 1;
+        enqueue(t.mode, t.strategy, t.stage + 1, save);
+      } else {
+        // A new player's first stage: nothing to go on from.
+        for (int stage = std::max(t.stage + 1, report.from); stage <= report.to; ++stage) {
+          Row& row = report.rows[{t.mode, t.strategy, stage}];
+          row.chainFailed = row.triesFailed = true;
+        }
+      }
+    }
+  };
   auto began = std::chrono::steady_clock::now();
   while (!chains.empty() || !tries.empty() || busy()) {
     if (gInterrupted) {
@@ -420,15 +516,21 @@ int Run(const Options& o) {
       if (q.empty()) break;
       Task t = std::move(q.front());
       q.pop_front();
-      pool.Send(p, std::move(t));
+      if (!pool.Send(p, t)) failed(std::move(t), "the worker " + pool.lastEnd());
     }
-    for (auto& [p, line] : pool.Receive(200)) {
+    for (auto& e : pool.Receive(200)) {
+      Proc* p = e.proc;
       p->busy = false;
-      Json a = Json::parse(line);
-      const Task& t = p->task;
-      if (!a.value("ok", false))
-        throw std::runtime_error("a worker failed at " + ModeWord(t.mode) + " stage " +
-                                 std::to_string(t.stage) + ": " + a.value("error", std::string()));
+      Task t = p->task;
+      if (e.died) {
+        failed(std::move(t), "the worker " + e.line);
+        continue;
+      }
+      Json a = Json::parse(e.line);
+      if (!a.value("ok", false)) {
+        failed(std::move(t), a.value("error", std::string("no answer")));
+        continue;
+      }
       progress.Add(t.units);
       played += a.value("played", 0);
       if (t.stage < report.from && a["kind"] == "chain") {
@@ -472,6 +574,11 @@ int Run(const Options& o) {
   std::cerr << "tierlane balance: " << played << " runs played in " << Fixed1(took) << " s on "
             << workers << " worker" << (workers == 1 ? "" : "s") << "; wrote " << o.out
             << "/balance.csv, balance.txt and balance.svg\n";
+  if (failedJobs > 0) {
+    std::cerr << "tierlane balance: results are missing: " << failedJobs << " job"
+              << (failedJobs == 1 ? "" : "s") << " failed twice (marked \"failed\" in the table)\n";
+    return 1;
+  }
   return 0;
 }
 

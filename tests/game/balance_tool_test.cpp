@@ -54,10 +54,11 @@ class BalanceToolTest : public ::testing::Test {
     return dir.File("tiny.json");
   }
 
-  Result Balance(const std::string& args) {
+  // `env`: variable settings put before the command.
+  Result Balance(const std::string& args, const std::string& env = "") {
     std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-    std::string cmd = std::string(TL_BINARY_DIR) + "/tierlane balance " + args + " >'" + out +
-                      "' 2>'" + err + "'";
+    std::string cmd = env + " " + std::string(TL_BINARY_DIR) + "/tierlane balance " + args +
+                      " >'" + out + "' 2>'" + err + "'";
     int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
   }
@@ -130,6 +131,41 @@ TEST_F(BalanceToolTest, TinySceneNamesTheWallAndWritesCsvAndSvg) {
   for (pugi::xml_node rect : root.children("rect"))
     if (std::string(rect.attribute("class").value()) == "wall") wallBand = true;
   EXPECT_TRUE(wallBand);
+}
+
+// A worker that dies is replaced and its job given once more: dying once changes nothing in the
+// report; dying every time on stage 2 reports that stage as failed, keeps stage 1's figures and
+// ends with exit 1.
+TEST_F(BalanceToolTest, ADeadWorkerIsRetriedOnceThenItsStageReportedAsFailed) {
+  std::string scene = TinyScene();
+  std::string args = "--scene '" + scene + "' --mode warrior --tries 3 --seed 5 --workers 2 --out '";
+  Result clean = Balance(args + dir.File("clean") + "'");
+  ASSERT_EQ(clean.exitCode, 0) << clean.err;
+
+  Result once = Balance(args + dir.File("once") + "'",
+                        "TIERLANE_BALANCE_CRASH='2:" + dir.File("crashed") + "'");
+  EXPECT_EQ(once.exitCode, 0) << once.err;
+  EXPECT_TRUE(dir.Has("crashed"));  // it did die once
+  EXPECT_NE(once.err.find("killed by signal 9; trying once more"), std::string::npos) << once.err;
+  EXPECT_EQ(Slurp(dir.File("once/balance.csv")), Slurp(dir.File("clean/balance.csv")));
+
+  Result always = Balance(args + dir.File("always") + "'", "TIERLANE_BALANCE_CRASH=2");
+  EXPECT_EQ(always.exitCode, 1) << always.err;
+  EXPECT_NE(always.err.find("failed again at warrior stage 2"), std::string::npos) << always.err;
+  EXPECT_NE(always.err.find("results are missing"), std::string::npos) << always.err;
+  std::istringstream csv(Slurp(dir.File("always/balance.csv")));
+  std::string line;
+  std::getline(csv, line);
+  int stageOne = 0, failedStageTwo = 0;
+  while (std::getline(csv, line)) {
+    auto cells = SplitCsv(line);
+    if (cells[1] == "1" && cells[3] == "1") ++stageOne;
+    if (cells[1] == "2" && cells[3] == "" && cells[4] == "" && cells.back() == "failed")
+      ++failedStageTwo;
+  }
+  EXPECT_EQ(stageOne, 3);  // every strategy's stage 1 as without the crash
+  EXPECT_EQ(failedStageTwo, 3);
+  EXPECT_NE(always.out.find("failed"), std::string::npos) << always.out;
 }
 
 TEST_F(BalanceToolTest, BadInputIsRefusedAndWritesNothing) {

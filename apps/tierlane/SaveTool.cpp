@@ -21,6 +21,7 @@
 #include "platform/core/Debug.h"
 #include "platform/storage/DataPath.h"
 #include "platform/storage/FileIO.h"
+#include "platform/storage/Journal.h"
 #include "scene/MainScene.h"
 
 namespace tl {
@@ -339,6 +340,45 @@ Inspected Inspect(const std::string& path) {
   return r;
 }
 
+// The journal beside a save file as the store reads it: the newest valid record written on top
+// of the file as it is now holds a whole newer version, which the game loads instead of the file.
+struct JournalView {
+  bool exists = false;
+  std::string error;                     // the journal cannot be read at all
+  std::vector<Journal::Record> records;  // its valid records, newest first
+  int applies = -1;                      // the record the game loads, or -1
+  std::vector<Store::DataSet> entries;   // that record's entries
+  std::vector<std::string> skipped;      // records on top of the file that do not decode
+};
+
+JournalView ReadJournal(const std::string& path) {
+  JournalView j;
+  std::string journal = path + ".journal";
+  std::error_code ec;
+  if (!fs::exists(journal, ec)) return j;
+  j.exists = true;
+  try {
+    j.records = Journal::ReadRecords(journal);
+  } catch (const std::exception& e) {
+    j.error = e.what();
+    return j;
+  }
+  auto stamp = Journal::StampOf(path);
+  for (std::size_t i = 0; i < j.records.size() && stamp; ++i) {
+    const auto& r = j.records[i];
+    if (!(r.base == *stamp)) continue;
+    try {
+      auto wrapper = JsonUtility::FromJson<Serialization<Store::DataSet>>(r.content);
+      j.entries = std::move(wrapper.ToList());
+      j.applies = static_cast<int>(i);
+      break;
+    } catch (const std::exception& e) {
+      j.skipped.push_back("record " + std::to_string(r.seq) + " does not read: " + e.what());
+    }
+  }
+  return j;
+}
+
 Value DecodeEntry(const Store::DataSet& d) {
   return Decode(KindOf(d.tag), [&](auto type) { return d.Load<decltype(type)>(); });
 }
@@ -349,10 +389,15 @@ Value LoadThroughStore(File file, const std::string& tag) {
 
 // Refuses to go on with a file that does not read (the store would move it aside).
 void RequireReadable(const std::string& dir, File file) {
-  Inspected in = Inspect(dir + "/" + FileName(file));
-  if (!in.error.empty())
-    throw ReadError(FileName(file) + " cannot be read (" + in.error +
-                    "); nothing was changed. `tierlane save check` lists its copies.");
+  std::string path = dir + "/" + FileName(file);
+  Inspected in = Inspect(path);
+  if (!in.error.empty()) {
+    bool rescued = ReadJournal(path).applies >= 0;
+    throw ReadError(FileName(file) + " cannot be read (" + in.error + "); nothing was changed." +
+                    (rescued ? " Its journal holds a newer version, which the game loads at its "
+                               "next start." : "") +
+                    " `tierlane save check` lists its copies.");
+  }
 }
 
 struct Args {
@@ -399,25 +444,36 @@ bool ShowFile(std::ostream& out, const std::string& path, const File* file) {
     out << "  (no file: the game uses its defaults)\n";
     return true;
   }
-  if (!in.error.empty()) {
+  // What the game loads: a newer version in the journal beside a save file, else the file.
+  JournalView journal = file ? ReadJournal(path) : JournalView{};
+  const std::vector<Store::DataSet>* entries = &in.entries;
+  bool throughStore = file != nullptr;
+  if (journal.applies >= 0) {
+    out << "  (from its journal: record " << journal.records[journal.applies].seq
+        << ", newer than the file" << (in.error.empty() ? "" : ", which cannot be read: " + in.error)
+        << ")\n";
+    entries = &journal.entries;
+    // A damaged file is left to the game's recovery: the values are decoded here alone.
+    throughStore = throughStore && in.error.empty();
+  } else if (!in.error.empty()) {
     out << "  cannot be read: " << in.error << "\n";
     return false;
   }
   bool good = true;
   std::set<std::string> seen;
-  for (const auto& d : in.entries) {
+  for (const auto& d : *entries) {
     if (!seen.insert(d.tag).second) {
       out << "  " << d.tag << "  (a second entry with this tag; the game reads the first)\n";
       continue;
     }
     try {
-      PrintEntry(out, d.tag, file ? LoadThroughStore(*file, d.tag) : DecodeEntry(d));
+      PrintEntry(out, d.tag, throughStore ? LoadThroughStore(*file, d.tag) : DecodeEntry(d));
     } catch (const std::exception& e) {
       out << "  " << d.tag << "  damaged value: " << e.what() << "\n";
       good = false;
     }
   }
-  if (in.entries.empty()) out << "  (no entries)\n";
+  if (entries->empty()) out << "  (no entries)\n";
   return good;
 }
 
@@ -461,6 +517,26 @@ int Get(const Args& a, std::ostream& out) {
   if (!info) throw InputError("unknown tag " + tag + "; the game's tags are " + KnownTags());
   std::string dir = DataDirectory(a.dataDir);
   RequireDirectory(dir, false);
+  std::string path = dir + "/" + FileName(info->file);
+  Inspected in = Inspect(path);
+  if (!in.exists)  // (the store would also drop a journal left without its file)
+    throw ReadError(ToString(info->file) + " holds no " + tag + " (the game uses its default)");
+  if (!in.error.empty()) {
+    // A damaged file whose journal holds a newer version: the game loads that one.
+    JournalView journal = ReadJournal(path);
+    if (journal.applies >= 0) {
+      for (const auto& d : journal.entries) {
+        if (d.tag != tag) continue;
+        try {
+          out << ToText(DecodeEntry(d)) << "\n";
+        } catch (const std::exception& e) {
+          throw ReadError("damaged value of " + tag + ": " + e.what());
+        }
+        return 0;
+      }
+      throw ReadError(ToString(info->file) + " holds no " + tag + " (the game uses its default)");
+    }
+  }
   RequireReadable(dir, info->file);
   DataPath::SetOverride(dir);
   if (!Store::Exists(info->file, tag))
@@ -532,22 +608,63 @@ int CheckDir(const Args& a, std::ostream& out) {
     for (const auto& f : faults) out << "      " << f << "\n";
     return faults.empty();
   };
+  // The journal's records: which one the game loads, and its values checked as the file's.
+  auto checkJournal = [&](const std::string& name, const JournalView& j, bool fileThere) {
+    out << "  " << name << ": ";
+    if (!j.error.empty()) {
+      out << "cannot be read (" << j.error << "); the game reads the file alone\n";
+      return true;
+    }
+    if (j.records.empty()) {
+      out << "no valid record (torn or damaged slots); the game reads the file alone\n";
+      return true;
+    }
+    out << "journal, " << j.records.size() << " valid record" << (j.records.size() == 1 ? "" : "s")
+        << " (newest " << j.records.front().seq << ")";
+    if (!fileThere) {
+      out << "; without its file it is not used (the game removes it)\n";
+      return true;
+    }
+    for (const auto& why : j.skipped) out << "\n      " << why;
+    if (j.applies < 0) {
+      out << (j.skipped.empty() ? "; all already in the file" : "") << "\n";
+      return true;
+    }
+    out << "; record " << j.records[j.applies].seq << " is newer than the file and is what the game "
+        << "loads, " << j.entries.size() << " entr" << (j.entries.size() == 1 ? "y" : "ies") << "\n";
+    bool good = true;
+    for (const auto& d : j.entries) {
+      try {
+        DecodeEntry(d);
+      } catch (const std::exception& e) {
+        out << "      " << d.tag << ": " << e.what() << "\n";
+        good = false;
+      }
+    }
+    return good;
+  };
   out << dir << "\n";
   for (File f : kFiles) {
     std::string base = FileName(f);
     bool any = false;
+    bool fileThere = std::find(names.begin(), names.end(), base) != names.end();
+    JournalView journal = ReadJournal(dir + "/" + base);
     for (const auto& n : names) {
       if (n.rfind(base, 0) != 0) continue;
       any = true;
       std::string suffix = n.substr(base.size());
       if (suffix.empty()) {
-        if (!checkOne(n, "")) damaged = true;
+        // A damaged file with a good newer version in its journal loses nothing: the game loads
+        // that version (and keeps the damaged file aside).
+        if (!checkOne(n, "") && journal.applies < 0) damaged = true;
+        else if (journal.applies >= 0 && !Inspect(dir + "/" + n).error.empty())
+          out << "      the game loads the newer version in its journal instead\n";
       } else if (suffix == ".bak") {
         checkOne(n, " (the last good copy)");
       } else if (suffix.rfind(".damaged-", 0) == 0) {
         out << "  " << n << ": a damaged copy kept aside\n";
       } else if (suffix == ".journal") {
-        out << "  " << n << ": the game's journal of recent saves (read with the file)\n";
+        if (!checkJournal(n, journal, fileThere)) damaged = true;
       } else if (FileIO::IsTemporaryName(n)) {
         out << "  " << n << ": left by an interrupted write (the game removes it at start)\n";
       } else {

@@ -15,6 +15,7 @@
 #include "actors/PlayerInfoWrapper.h"
 #include "persistence/PomeloStorageManager.h"
 #include "platform/storage/DataPath.h"
+#include "platform/storage/Journal.h"
 
 namespace {
 
@@ -185,6 +186,81 @@ TEST_F(SaveToolTest, DamagedFileIsReportedAndLeftAlone) {
   Result bak = Tool("show '" + dir.File("Main_Data.pomelo.bak") + "'");
   EXPECT_EQ(bak.exitCode, 0) << bak.err;
   EXPECT_NE(bak.out.find("STAGE_NUM     3"), std::string::npos) << bak.out;
+}
+
+// A journal record written on top of the file holds a newer whole version: the game loads it, so
+// show, get and check read it too, without writing anything.
+TEST_F(SaveToolTest, ReadsTheNewerVersionInTheJournalAndChecksItsRecords) {
+  auto entry = [](const std::string& tag, const std::string& data) {
+    return R"({"tag":")" + tag + R"(","data":"{\"target\":[)" + data + R"(]}"})";
+  };
+  auto file = [&](const std::vector<std::string>& entries) {
+    std::string s = R"({"target":[)";
+    for (std::size_t i = 0; i < entries.size(); ++i) s += (i ? "," : "") + entries[i];
+    return s + "]}";
+  };
+  // The journal's newest record on top of the file as it is now, an older one below it.
+  auto layJournal = [&](const std::string& content) {
+    auto stamp = tl::Journal::StampOf(dir.File("Main_Data.pomelo"));
+    ASSERT_TRUE(stamp);
+    tl::Journal::Record older{1, *stamp, file({entry("STAGE_NUM", "5")}), 1};
+    tl::Journal journal(dir.File("Main_Data.pomelo.journal"));
+    journal.Lay(2, *stamp, content, &older);
+  };
+  const std::string newer = file({entry("STAGE_NUM", "7"), entry("COIN_NUM", "50.0")});
+
+  dir.Write("Main_Data.pomelo", file({entry("STAGE_NUM", "3")}));
+  layJournal(newer);
+  auto before = Snapshot();
+  Result show = Tool("show Main_Data");
+  EXPECT_EQ(show.exitCode, 0) << show.err;
+  EXPECT_NE(show.out.find("from its journal: record 2, newer than the file"), std::string::npos)
+      << show.out;
+  EXPECT_NE(show.out.find("STAGE_NUM     7"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("COIN_NUM      50"), std::string::npos) << show.out;  // only there
+  EXPECT_EQ(Tool("get STAGE_NUM").out, "7\n");
+  Result check = Tool("check");
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  EXPECT_NE(check.out.find("Main_Data.pomelo.journal: journal, 2 valid records (newest 2); record 2 "
+                           "is newer than the file and is what the game loads, 2 entries"),
+            std::string::npos)
+      << check.out;
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(GameReads<int>(PomeloStorageFilename::Main_Data, "STAGE_NUM"), 7);
+
+  // A damaged file with a good newer version in its journal loses nothing; the tool reads the
+  // version and leaves the recovery (moving the file aside) to the game.
+  dir.Write("Main_Data.pomelo", "{\"target\":[{\"tag\":");
+  layJournal(newer);
+  before = Snapshot();
+  check = Tool("check");
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  EXPECT_NE(check.out.find("Main_Data.pomelo: damaged"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("the game loads the newer version in its journal instead"),
+            std::string::npos)
+      << check.out;
+  EXPECT_EQ(Tool("get COIN_NUM").out, "50\n");
+  show = Tool("show");
+  EXPECT_EQ(show.exitCode, 0) << show.err;
+  EXPECT_NE(show.out.find("which cannot be read"), std::string::npos) << show.out;
+  Result set = Tool("set STAGE_NUM 9");
+  EXPECT_EQ(set.exitCode, 1);
+  EXPECT_NE(set.err.find("Its journal holds a newer version"), std::string::npos) << set.err;
+  EXPECT_EQ(Snapshot(), before);
+
+  // A newer record with a value the game refuses is a damaged save; a journal of torn slots
+  // leaves the file alone in charge.
+  dir.Write("Main_Data.pomelo", file({entry("STAGE_NUM", "3")}));
+  layJournal(file({entry("STAGE_NUM", "0")}));
+  check = Tool("check");
+  EXPECT_EQ(check.exitCode, 1) << check.out;
+  EXPECT_NE(check.out.find("      STAGE_NUM: "), std::string::npos) << check.out;
+  dir.Write("Main_Data.pomelo.journal", std::string(4096, 'x'));
+  check = Tool("check");
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  EXPECT_NE(check.out.find("no valid record (torn or damaged slots)"), std::string::npos)
+      << check.out;
+  EXPECT_EQ(Tool("get STAGE_NUM").out, "3\n");
 }
 
 }  // namespace

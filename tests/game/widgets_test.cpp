@@ -83,6 +83,31 @@ TEST_F(WidgetsTest, HowToPlayOpensFromTheQuestionMarkAndPagesThroughWithCaptions
   EXPECT_TRUE(UITestInput::IsClickable(Stage()->startPanel->button_start));
 }
 
+TEST_F(WidgetsTest, TheHelpButtonAndThePageChangesRunWhatTheSceneDataWires) {
+  // Shipped: the "?" button opens the pages through a call wired in the data.
+  Boot();
+  Ref<HowToPlayPanel> help = Help();
+  ASSERT_EQ(help->button_help->onClick.persistentCalls.size(), 1u);
+  EXPECT_EQ(help->button_help->onClick.persistentCalls[0].target, HowToPlayPanel::kObjectName);
+  EXPECT_EQ(help->button_help->onClick.persistentCalls[0].method, "OpenHowToPlay");
+
+  // Rewired: the button writes on the stage label instead, and each page change also passes
+  // its page index to that label.
+  Boot(R"({"HowToPlay": {
+      "onHelpClick": [{"target": "StageText", "method": "SetText", "argument": "Help!"}],
+      "onPageChanged": [{"target": "HowToPlay", "method": "ShowHowToPlayPage"},
+                        {"target": "StageText", "method": "SetText"}]}})");
+  help = Help();
+  Ref<Text> label = GameObject::Find("StageText")->GetComponent<Text>();
+  Press(help->button_help);
+  EXPECT_FALSE(help->IsOpen());
+  EXPECT_EQ(label->text, "Help!");
+  help->Open();
+  Press(help->pager->nextButton);
+  EXPECT_EQ(label->text, "1");
+  EXPECT_EQ(help->dots[1]->color, help->dotOn) << "the page's own call still runs";
+}
+
 TEST_F(WidgetsTest, TheWindowsFirstStartOpensThePagesOnceAndDragsTurnThem) {
   openHelpOnFirstStart = true;
   Boot();

@@ -49,6 +49,7 @@
 #include "scene/SaveNotice.h"
 #include "scene/SceneChecks.h"
 #include "scene/SceneFields.h"
+#include "scene/HowToPlayPanel.h"
 #include "scene/SmoothFollow.h"
 #include "scene/StatePose.h"
 
@@ -687,6 +688,9 @@ void MainScene::Build(const MainSceneOptions& options) {
   Ref<LaneHints> hints = GameObject::Create("LaneHints")->AddComponent<LaneHints>();
   RunReport::Build(canvas, hints);
   MainSceneWidgets::Build(canvas, startPanel, resultPanel, options.openHelpOnFirstStart);
+  if (Ref<Transform> t = canvas->transform()->Find(HowToPlayPanel::kObjectName))
+    if (Ref<HowToPlayPanel> help = t->GetComponent<HowToPlayPanel>())
+      data.Apply("HowToPlay", SceneFields::For(*help));
   {
     // Over everything else: the notice that progress cannot be saved.
     Ref<RectTransform> area = UI::CreateRect("SaveNotice", ui);

@@ -113,7 +113,7 @@ void Picture(int page, const Ref<Transform>& at) {
 }
 
 Ref<HowToPlayPanel> BuildHowToPlayPages(const Ref<Transform>& ui, bool openOnFirstStart) {
-  Ref<RectTransform> ownerRt = UI::CreateRect("HowToPlay", ui);
+  Ref<RectTransform> ownerRt = UI::CreateRect(HowToPlayPanel::kObjectName, ui);
   ownerRt->StretchToParent();
   Ref<GameObject> owner = ownerRt->gameObject();
   Ref<HowToPlayPanel> help = owner->AddComponent<HowToPlayPanel>();
@@ -182,6 +182,7 @@ Ref<HowToPlayPanel> BuildHowToPlayPages(const Ref<Transform>& ui, bool openOnFir
   for (const Ref<Button>& b : {pager->prevButton, pager->nextButton, help->button_close,
                                help->button_help})
     b->gameObject()->AddComponent<SyncButtonPressedColor>();
+  help->WireDefaults();
   root->gameObject()->SetActive(false);
   return help;
 }

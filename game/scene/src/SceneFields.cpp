@@ -5,6 +5,7 @@
 #include "actors/PlayerGroupGunner.h"
 #include "actors/PlayerGroupWarrior.h"
 #include "flow/StageManager.h"
+#include "scene/HowToPlayPanel.h"
 
 namespace tl {
 
@@ -104,9 +105,18 @@ FieldTable SceneFields::For(Cartridge& c) {
   return t;
 }
 
+FieldTable SceneFields::For(HowToPlayPanel& c) {
+  FieldTable t;
+  static std::vector<PersistentCall> unused;  // for a panel built without a part
+  t.Calls("onHelpClick", c.button_help ? c.button_help->onClick.persistentCalls : unused);
+  t.Calls("onCloseClick", c.button_close ? c.button_close->onClick.persistentCalls : unused);
+  t.Calls("onPageChanged", c.pager ? c.pager->onPageChanged.persistentCalls : unused);
+  return t;
+}
+
 const std::vector<std::string>& SceneFields::MainClasses() {
   static const std::vector<std::string> names{"StageManager", "ActorManager", "PlayerGroupWarrior",
-                                              "PlayerGroupGunner", "Cartridge"};
+                                              "PlayerGroupGunner", "Cartridge", "HowToPlay"};
   return names;
 }
 

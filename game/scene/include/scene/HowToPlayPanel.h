@@ -3,6 +3,11 @@
 // page's caption revealed when the page comes into view. Opens from the "?" button and, when
 // `openOnFirstStart` is set, at the very first start of the game (remembered in the
 // preferences once the panel is closed).
+//
+// Its buttons and page changes reach it through calls wired in the scene data ("HowToPlay":
+// onHelpClick, onCloseClick, onPageChanged), with the actions OpenHowToPlay, CloseHowToPlay
+// and ShowHowToPlayPage (the page index) on the object named kObjectName; WireDefaults puts
+// those calls in place for scenes whose data leaves them out.
 #include <string>
 #include <vector>
 
@@ -17,6 +22,12 @@ namespace tl {
 class HowToPlayPanel : public MonoBehaviour {
  public:
   static constexpr const char* kShownKey = "HowToPlayShown";
+  static constexpr const char* kObjectName = "HowToPlay";
+
+  // Registers the panel's actions for wired calls (once is enough; again does no harm).
+  static void RegisterActions();
+  // Wires the buttons and the page changes to this panel where no calls are wired yet.
+  void WireDefaults();
 
   Ref<GameObject> panel;  // shown while open
   Ref<PageScrollView> pager;
@@ -37,10 +48,8 @@ class HowToPlayPanel : public MonoBehaviour {
   bool IsOpen() const;
   // The page in view (the last one a slide reached); -1 while closed.
   int Page() const;
-
- private:
+  // Marks the page's dot and reveals its caption (the others show theirs whole).
   void ShowPage(int page);
-  bool listening_ = false;
 };
 
 }  // namespace tl

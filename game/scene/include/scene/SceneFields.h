@@ -9,6 +9,7 @@ class ActorManager;
 class PlayerGroupWarrior;
 class PlayerGroupGunner;
 class Cartridge;
+class HowToPlayPanel;
 
 class SceneFields {
  public:
@@ -17,6 +18,8 @@ class SceneFields {
   static FieldTable For(PlayerGroupWarrior& c);
   static FieldTable For(PlayerGroupGunner& c);
   static FieldTable For(Cartridge& c);
+  // The calls wired to the "How to play" pages' buttons and page changes.
+  static FieldTable For(HowToPlayPanel& c);
   // The class names the "Main" data file may hold.
   static const std::vector<std::string>& MainClasses();
 };

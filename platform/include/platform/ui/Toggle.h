@@ -1,13 +1,14 @@
 #pragma once
 // An on/off control: a click flips it; `graphic` (the check mark) is shown while it is on.
 #include "platform/ui/Selectable.h"
-#include "platform/ui/UIEvent.h"
+#include "platform/ui/PersistentCall.h"
 
 namespace tl {
 
 class Toggle : public Selectable, public IPointerClickHandler {
  public:
-  using ToggleEvent = UIEvent<bool>;
+  // Code listeners, then the calls wired in the scene data (the new value as argument).
+  using ToggleEvent = PersistentEvent<bool>;
   ToggleEvent onValueChanged;
   Ref<Graphic> graphic;
 

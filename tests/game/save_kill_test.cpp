@@ -209,8 +209,9 @@ TEST(SaveKillTest, KilledAtAnyMomentTheSaveIsTheLastAnswerOrTheWholeNextCommand)
     std::optional<Progress> acked = before;
     std::string outstanding;
     bool alive = true;
+    std::string cmd;
     for (int a = 0; a < answers && alive; ++a) {
-      std::string cmd = acked && !acked->phase.empty() ? NextCommand(*acked, rng) : "state";
+      cmd = acked && !acked->phase.empty() ? NextCommand(*acked, rng) : "state";
       alive = game.Send(cmd);
       auto line = alive ? game.Answer() : std::nullopt;
       if (!line) {
@@ -223,7 +224,13 @@ TEST(SaveKillTest, KilledAtAnyMomentTheSaveIsTheLastAnswerOrTheWholeNextCommand)
       purchasesSeen = std::max(purchasesSeen, acked->purchases);
       runsSeen += cmd == "start" && j.value("ok", false);
     }
-    ASSERT_TRUE(alive) << "the game ended on its own before kill " << k;
+    if (!alive) {
+      ::kill(game.pid(), SIGKILL);
+      int status = 0;
+      ::waitpid(game.pid(), &status, 0);
+      FAIL() << "no answer to \"" << cmd << "\" before kill " << k << " (wait status " << status
+             << (acked ? ", after " + acked->Text() : std::string()) << ")";
+    }
     if (answers > 0) {
       outstanding = acked && !acked->phase.empty() ? NextCommand(*acked, rng) : "state";
       game.Send(outstanding);

@@ -6,6 +6,9 @@
 #include "RenderSystems.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/render/Screen.h"
 
 namespace tl {
@@ -35,7 +38,8 @@ Camera::Camera(const Camera& other)
       farClipPlane(other.farClipPlane), rect(other.rect), depth(other.depth),
       orthographic(other.orthographic), orthographicSize(other.orthographicSize),
       backgroundColor(other.backgroundColor), cullingMask(other.cullingMask),
-      targetWidth(other.targetWidth), targetHeight(other.targetHeight), serial_(++NextSerial()) {
+      targetWidth(other.targetWidth), targetHeight(other.targetHeight),
+      targetTexture(other.targetTexture), serial_(++NextSerial()) {
   Registry().push_back(this);
   render::EnsureSystems();
 }
@@ -43,6 +47,68 @@ Camera::Camera(const Camera& other)
 Camera::~Camera() {
   auto& r = Registry();
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+void Camera::Render() {
+  if (targetTexture) RenderDevice::current().Render(*this, *targetTexture, nullptr);
+}
+
+void Camera::RenderWithShader(const std::shared_ptr<Shader>& shader, std::string_view) {
+  if (targetTexture) RenderDevice::current().Render(*this, *targetTexture, shader.get());
+}
+
+void Camera::CopyFrom(const Camera& o) {
+  fieldOfView = o.fieldOfView;
+  nearClipPlane = o.nearClipPlane;
+  farClipPlane = o.farClipPlane;
+  rect = o.rect;
+  depth = o.depth;
+  orthographic = o.orthographic;
+  orthographicSize = o.orthographicSize;
+  backgroundColor = o.backgroundColor;
+  cullingMask = o.cullingMask;
+  targetWidth = o.targetWidth;
+  targetHeight = o.targetHeight;
+  targetTexture = o.targetTexture;
+  Ref<Transform> mine = transform(), theirs = o.transform();
+  if (mine && theirs) {
+    mine->set_position(theirs->position());
+    mine->set_rotation(theirs->rotation());
+  }
+}
+
+int Camera::AddImageEffect(ImageEffect effect) {
+  const int id = nextEffect_++;
+  effects_.emplace_back(id, std::move(effect));
+  return id;
+}
+
+void Camera::RemoveImageEffect(int id) {
+  effects_.erase(std::remove_if(effects_.begin(), effects_.end(),
+                                [id](const auto& e) { return e.first == id; }),
+                 effects_.end());
+}
+
+void Camera::RunImageEffects(const std::shared_ptr<RenderTexture>& source,
+                             const std::shared_ptr<RenderTexture>& destination) const {
+  if (!source || !destination) return;
+  if (effects_.empty()) {
+    Graphics::Blit(source, destination);
+    return;
+  }
+  // Copy: an effect may add or remove effects. Between effects the picture goes through a
+  // temporary target of the source's kind.
+  const auto list = effects_;
+  std::shared_ptr<RenderTexture> from = source;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const bool last = i + 1 == list.size();
+    std::shared_ptr<RenderTexture> to =
+        last ? destination
+             : RenderTexture::GetTemporary(source->width(), source->height(), 0, source->format());
+    list[i].second(from, to);
+    if (from != source) RenderTexture::ReleaseTemporary(from);
+    from = to;
+  }
 }
 
 Ref<Camera> Camera::main() {
@@ -62,8 +128,10 @@ std::vector<Ref<Camera>> Camera::allCameras() {
 }
 
 Rect Camera::pixelRect() const {
-  float w = static_cast<float>(targetWidth > 0 ? targetWidth : Screen::width());
-  float h = static_cast<float>(targetHeight > 0 ? targetHeight : Screen::height());
+  float w = static_cast<float>(targetTexture ? targetTexture->width()
+                               : targetWidth > 0 ? targetWidth : Screen::width());
+  float h = static_cast<float>(targetTexture ? targetTexture->height()
+                               : targetHeight > 0 ? targetHeight : Screen::height());
   float x0 = Mathf::Clamp01(rect.x), y0 = Mathf::Clamp01(rect.y);
   float x1 = Mathf::Clamp01(rect.x + rect.width), y1 = Mathf::Clamp01(rect.y + rect.height);
   return {x0 * w, y0 * h, Mathf::Max(0.0f, x1 - x0) * w, Mathf::Max(0.0f, y1 - y0) * h};

@@ -9,6 +9,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
+#include "platform/particles/ParticleSystem.h"
+#include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
@@ -306,36 +308,74 @@ Renderer3D::GpuMesh* Renderer3D::MeshFor(const std::shared_ptr<Mesh>& shared) {
   return g.vertexCount ? &g : nullptr;
 }
 
+void Renderer3D::RenderInto(const Camera& camera, GlFramebuffer& target, const Shader* replacement) {
+  GLint bound = 0, viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  RenderFrame collected;
+  const RenderFrame* frame = current_;
+  if (!frame) {
+    collected = Graphics::CollectFrame();
+    frame = &collected;
+  }
+  const Shader* before = replacement_;
+  const bool wasInto = intoTexture_;
+  replacement_ = replacement;
+  intoTexture_ = true;
+  gl_.BindTarget(&target);
+  DrawCamera(*frame, camera, fonts_, target.width, target.height, true);
+  replacement_ = before;
+  intoTexture_ = wasInto;
+  gl_.quads().Flush();
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
 void Renderer3D::Draw(const RenderFrame& frame, FontCache& fonts, int w, int h) {
   ++frame_;
   triangles_ = 0;
+  fonts_ = &fonts;
+  current_ = &frame;
   bool cleared = false;
   for (const Ref<Camera>& cam : frame.cameras) {
     Camera* c = cam.Get();
     if (!c) continue;
+    if (c->targetTexture) {
+      if (renderTargetTexture) renderTargetTexture(*c);
+      continue;
+    }
     if (c->targetWidth > 0 && c->targetHeight > 0) {
       // A render target: drawn there, not on the screen.
       GlFramebuffer& target = gl_.TargetOf(c);
       if (!target.Ensure(c->targetWidth, c->targetHeight, true)) continue;
       gl_.BindTarget(&target);
-      DrawCamera(frame, *c, fonts, target.width, target.height, true);
+      DrawCamera(frame, *c, &fonts, target.width, target.height, true);
       gl_.BindTarget(nullptr);
       continue;
     }
-    if (const GlRenderer::PostProcess* post = gl_.PostProcessOf(c)) {
+    const GlRenderer::PostProcess* post = gl_.PostProcessOf(c);
+    GlRenderer::PostProcess effects;
+    if (!post && c->hasImageEffects() && runImageEffects) {
+      effects = [this, c](GlRenderer&, const GlFramebuffer& src, GlFramebuffer* dst) {
+        runImageEffects(*c, src, dst ? *dst : gl_.frame());
+      };
+      post = &effects;
+    }
+    if (post) {
       // The camera draws into a picture of its own, which the effect then draws onto the frame.
       if (!postSource_.Ensure(w, h, true)) continue;
       if (cleared) gl_.Blit(gl_.frame(), &postSource_);
       gl_.BindTarget(&postSource_);
-      DrawCamera(frame, *c, fonts, w, h, !cleared);
+      DrawCamera(frame, *c, &fonts, w, h, !cleared);
       gl_.BindTarget(nullptr);
       (*post)(gl_, postSource_, &gl_.frame());
       gl_.BindTarget(nullptr);
     } else {
-      DrawCamera(frame, *c, fonts, w, h, !cleared);
+      DrawCamera(frame, *c, &fonts, w, h, !cleared);
     }
     cleared = true;
   }
+  current_ = nullptr;
   if (!cleared) {
     glDisable(GL_SCISSOR_TEST);
     glClearColor(12 / 255.0f, 14 / 255.0f, 20 / 255.0f, 1.0f);
@@ -355,7 +395,7 @@ void Renderer3D::Draw(const RenderFrame& frame, FontCache& fonts, int w, int h) 
     }
 }
 
-void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, FontCache& fonts,
+void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, FontCache* fonts,
                             int w, int h, bool clear) {
   View v;
   Ref<Transform> ct = camera.transform();
@@ -364,7 +404,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   v.targetH = h;
   Rect pr = camera.pixelRect();
   // The camera's pixel rectangle is in screen pixels; the target may be larger or smaller.
-  bool toScreen = camera.targetWidth <= 0 || camera.targetHeight <= 0;
+  bool toScreen = !intoTexture_ && (camera.targetWidth <= 0 || camera.targetHeight <= 0);
   float sx = toScreen && Screen::width() > 0 ? static_cast<float>(w) / Screen::width() : 1.0f;
   float sy = toScreen && Screen::height() > 0 ? static_cast<float>(h) / Screen::height() : 1.0f;
   if (!toScreen) pr = Rect(camera.rect.x * w, camera.rect.y * h, camera.rect.width * w,
@@ -448,7 +488,15 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     const Transform& tr = *go->transformPtr();
     const Vector3 worldPos = tr.position();
     Vector3 camPos = v.inv * (worldPos - v.pos);
-    if (shader && *shader == kGauge) {
+    if (replacement_) {
+      // One shader for every mesh: its flat colour, opaque; nothing else is drawn.
+      static const Material kFlat(nullptr, "Replacement");
+      mat = &kFlat;
+      shader = nullptr;
+      if (dynamic_cast<const SpriteRenderer*>(rr) || dynamic_cast<const LineRenderer*>(rr) ||
+          dynamic_cast<const ParticleSystemRenderer*>(rr))
+        continue;
+    } else if (shader && *shader == kGauge) {
       if (camPos.z > v.nearZ) overlays_.push_back({camPos.z, 1, rr, camPos});
       continue;
     }
@@ -482,7 +530,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     Item it;
     it.mesh = g;
     it.coarse = false;
-    it.lit = !(shader && *shader == kUnlit);
+    it.lit = !replacement_ && !(shader && *shader == kUnlit);
     it.translucent = b8.a < 255;
     it.flat = size.y <= 0.05f && size.y <= 0.1f * std::max(size.x, size.z);
     it.queue = mat ? mat->renderQueue : 2000;
@@ -587,6 +635,10 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   glViewport(0, 0, w, v.targetH);
 
   // Labels and bars over the geometry, far ones first.
+  if (replacement_ || !fonts) {
+    gl_.quads().Flush();
+    return;
+  }
   TextMesh::CollectActive(labels_);
   for (TextMesh* tm : labels_) {
     if (tm->text.empty() || !tm->isActiveAndEnabled()) continue;
@@ -599,7 +651,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   for (const Overlay& o : overlays_) {
     if (o.kind != 2) gl_.quads().SetDepthTest(false);
     if (o.kind == 0)
-      DrawLabel(v, *static_cast<const TextMesh*>(o.what), o.cam, fonts);
+      DrawLabel(v, *static_cast<const TextMesh*>(o.what), o.cam, *fonts);
     else if (o.kind == 2)
       DrawSprite(v, *static_cast<const SpriteRenderer*>(o.what));
     else

@@ -21,6 +21,7 @@
 //                            high, filled from the left by "_Value1" (0 ... 1) in "_Color" over
 //                            "_BackColor".
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -36,6 +37,7 @@
 
 namespace tl {
 class Mesh;
+class Shader;
 class SpriteRenderer;
 class TextMesh;
 }  // namespace tl
@@ -59,6 +61,16 @@ class Renderer3D {
   // Meshes held in vertex buffers, and how many uploads there have been (for tests).
   std::size_t meshCount() const { return meshes_.size(); }
   std::uint64_t meshUploads() const { return uploads_; }
+
+  // Draws `camera` once into `target` (cleared first), as in a frame; with `replacement`, every
+  // mesh in that shader's flat colour (white) and nothing else (no labels, sprites or effects).
+  // The framebuffer bound before is bound again after.
+  void RenderInto(const Camera& camera, GlFramebuffer& target, const Shader* replacement);
+  // Cameras with a target texture are drawn by this instead of onto the screen.
+  std::function<void(const Camera&)> renderTargetTexture;
+  // Cameras with image effects: drawn into `source`, then this draws into `destination`.
+  std::function<void(const Camera&, const GlFramebuffer& source, GlFramebuffer& destination)>
+      runImageEffects;
 
   // Direction the light travels (world space).
   Vector3 lightDirection = Vector3(0.35f, -1.0f, 0.55f).normalized();
@@ -105,7 +117,7 @@ class Renderer3D {
     Vector3 cam;  // camera-space position
   };
 
-  void DrawCamera(const RenderFrame& frame, const Camera& camera, FontCache& fonts, int w, int h,
+  void DrawCamera(const RenderFrame& frame, const Camera& camera, FontCache* fonts, int w, int h,
                   bool clear);
   GpuMesh* MeshFor(const std::shared_ptr<Mesh>& mesh);
   // Draws items[begin, end) as instanced runs of the same mesh and shader.
@@ -129,6 +141,10 @@ class Renderer3D {
   std::vector<TextMesh*> labels_;
   GlFramebuffer postSource_;
   std::unique_ptr<GlEffects> effects_;  // particles and lines
+  FontCache* fonts_ = nullptr;           // of the last frame drawn
+  const RenderFrame* current_ = nullptr;  // while a frame is drawn
+  const Shader* replacement_ = nullptr;   // while RenderInto draws with one
+  bool intoTexture_ = false;              // while RenderInto draws
   int triangles_ = 0;
 };
 

@@ -13,6 +13,7 @@
 
 #include "FontCache.h"
 #include "GlRenderer.h"
+#include "GlTargets.h"
 #include "Renderer3D.h"
 #include "TextureUpload.h"
 #include "UIRenderer.h"
@@ -86,6 +87,7 @@ struct Sdl2Backend::Impl {
   std::unique_ptr<sdl2::Renderer3D> world;
   std::unique_ptr<sdl2::UIRenderer> ui;
   std::unique_ptr<sdl2::TextureUploads> uploads;
+  std::unique_ptr<sdl2::GlTargets> targets;  // render textures
   Sdl2Audio audio;
   int renderCallback = 0;
   int overlayCallback = 0;
@@ -401,6 +403,8 @@ void Sdl2Backend::Open() {
   m.ui = std::make_unique<sdl2::UIRenderer>(*m.gl);
   m.uploads = std::make_unique<sdl2::TextureUploads>(*m.gl);
   m.world->SetTextureUploads(m.uploads.get());
+  m.targets = std::make_unique<sdl2::GlTargets>(*m.gl, *m.world);
+  m.uploads->renderTextures = [t = m.targets.get()](const Texture& x) { return t->TextureOf(x); };
   m.ui->SetTextureUploads(m.uploads.get());
   // A forced orientation turns the window.
   Screen::SetHost({[this](int, int) {
@@ -438,6 +442,7 @@ void Sdl2Backend::Close() {
   }
   // GL objects go while their context is still there.
   if (m.context && m.window) SDL_GL_MakeCurrent(m.window, m.context);
+  m.targets.reset();
   m.fonts.reset();
   m.world.reset();
   m.ui.reset();

@@ -8,7 +8,8 @@ namespace tl::sdl2 {
 
 GLuint TextureUploads::Get(const Texture& texture) {
   const auto* t = dynamic_cast<const Texture2D*>(&texture);
-  if (!t || t->width() <= 0 || t->height() <= 0) return 0;
+  if (!t) return renderTextures ? renderTextures(texture) : 0;
+  if (t->width() <= 0 || t->height() <= 0) return 0;
   // The id keeps a new texture at a freed one's address from passing for it.
   // The wrap mode is part of it: a change of mode uploads the texture's parameters again.
   const bool repeat = t->wrapMode == TextureWrapMode::Repeat;

@@ -4,6 +4,7 @@
 // hands back its GL texture. A texture the window cannot draw (not held in memory, or empty)
 // gives 0.
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +21,8 @@ class TextureUploads {
   // or null when its texels differ: such a texture can be drawn as a plain-coloured quad,
   // which costs the rasterizer far less than sampling.
   const Rgba8* SolidColor(const Texture& texture) const;
+  // Textures that are not in memory (render targets): their GL texture comes from here.
+  std::function<GLuint(const Texture&)> renderTextures;
   // Forgets conversions not used for a while (call once per frame).
   void EndFrame();
 

@@ -2,6 +2,10 @@
 // A camera looks along its transform's forward (+z) with y up. Screen points are in pixels
 // with (0, 0) at the bottom-left of the screen and z the distance in front of the camera;
 // viewport points are 0 ... 1 across the camera's `rect`.
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
@@ -11,6 +15,9 @@
 #include "platform/physics/Physics.h"
 
 namespace tl {
+
+class RenderTexture;
+class Shader;
 
 class Camera : public Behaviour {
  public:
@@ -25,6 +32,9 @@ class Camera : public Behaviour {
   int cullingMask = ~0;
   // Target size in pixels when rendering into a texture; 0 × 0 renders to the screen.
   int targetWidth = 0, targetHeight = 0;
+  // A render target the camera draws into (every frame while enabled, and on Render) instead of
+  // the screen; its size is the camera's pixel size.
+  std::shared_ptr<RenderTexture> targetTexture;
 
   Camera();
   Camera(const Camera& other);
@@ -40,6 +50,26 @@ class Camera : public Behaviour {
   Rect pixelRect() const;
   float aspect() const;
 
+  // Draws the camera's view once, now, into `targetTexture` (nothing without one), enabled or
+  // not. RenderWithShader draws every object by `shader` instead of its own (the tag picks
+  // nothing here: all objects the culling mask lets through are drawn).
+  void Render();
+  void RenderWithShader(const std::shared_ptr<Shader>& shader, std::string_view replacementTag = {});
+  // Takes every setting of `other` (projection, viewport, depth, clear colour, culling mask,
+  // targets) and its place and rotation in the world.
+  void CopyFrom(const Camera& other);
+
+  // Image effects: after the camera has drawn its picture (`source`), each effect draws into
+  // `destination` (what is shown); several are chained through temporary targets, in the order
+  // added. The window calls them; the headless backend draws nothing and calls none.
+  using ImageEffect = std::function<void(const std::shared_ptr<RenderTexture>& source,
+                                         const std::shared_ptr<RenderTexture>& destination)>;
+  int AddImageEffect(ImageEffect effect);
+  void RemoveImageEffect(int id);
+  bool hasImageEffects() const noexcept { return !effects_.empty(); }
+  void RunImageEffects(const std::shared_ptr<RenderTexture>& source,
+                       const std::shared_ptr<RenderTexture>& destination) const;
+
   Ray ScreenPointToRay(Vector3 screenPoint) const;
   Ray ViewportPointToRay(Vector3 viewportPoint) const;
   Vector3 WorldToScreenPoint(Vector3 world) const;
@@ -51,6 +81,8 @@ class Camera : public Behaviour {
 
  private:
   std::uint64_t serial_;
+  std::vector<std::pair<int, ImageEffect>> effects_;
+  int nextEffect_ = 1;
 };
 
 }  // namespace tl

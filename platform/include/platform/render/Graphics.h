@@ -7,12 +7,16 @@
 // callback; the window backend draws from there, tests inspect it. Callbacks stay registered
 // across engine resets.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/RenderTexture.h"
 
 namespace tl {
+
+class Texture2D;
 
 struct RenderFrame {
   int frameCount = 0;
@@ -35,6 +39,16 @@ class Graphics {
   static void RemovePreDrawHook(int id);
   // Renderers (visible or not) that exist now.
   static int rendererCount();
+
+  // Draws `source` over the whole of `destination` through `material` (null: a plain copy),
+  // on the current drawing device (platform/render/RenderDevice.h).
+  static void Blit(const std::shared_ptr<RenderTexture>& source,
+                   const std::shared_ptr<RenderTexture>& destination,
+                   const Material* material = nullptr);
+  // Copies the `source` rectangle (pixels, from the bottom-left) of the active render target
+  // into `into` at destX, destY (bottom-left), clipped to both; call Apply to show it. False
+  // without an active target.
+  static bool ReadPixels(Texture2D& into, Rect source, int destX, int destY);
 };
 
 }  // namespace tl

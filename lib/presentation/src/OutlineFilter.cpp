@@ -1,0 +1,77 @@
+#include "presentation/OutlineFilter.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/Screen.h"
+#include "presentation/ShaderExtensions.h"
+
+namespace tl {
+
+void OutlineFilter::Awake() {
+  flatColorShader = Shader::Find(kFlatColorShader);
+  haloMaterial = ShaderExtensions::CreateHiddenMaterial(Shader::Find(kHaloShader));
+  blurMaterial = ShaderExtensions::CreateHiddenMaterial(Shader::Find(kBlurShader));
+  _camera = GetComponent<Camera>();
+  auto go = GameObject::Create(kCameraName);
+  go->transform()->SetParent(transform(), false);
+  renderTextureCamera = go->AddComponent<Camera>();
+  renderTextureCamera->set_enabled(false);
+  idOffsets = Shader::PropertyToID("_Offsets");
+  idGlowTex = Shader::PropertyToID("_GlowTex");
+  idGlowColor = Shader::PropertyToID("_GlowColor");
+  idCutOut = Shader::PropertyToID("_CutOut");
+}
+
+void OutlineFilter::OnEnable() {
+  if (!_camera || effect_) return;
+  hookedOn_ = _camera;
+  effect_ = _camera->AddImageEffect(
+      [this](const std::shared_ptr<RenderTexture>& src, const std::shared_ptr<RenderTexture>& dst) {
+        OnRenderImage(src, dst);
+      });
+}
+
+void OutlineFilter::OnDisable() {
+  if (effect_ && hookedOn_) hookedOn_->RemoveImageEffect(effect_);
+  effect_ = 0;
+  hookedOn_ = {};
+}
+
+void OutlineFilter::OnRenderImage(const std::shared_ptr<RenderTexture>& src,
+                                  const std::shared_ptr<RenderTexture>& dst) {
+  if (!src || !dst) return;
+  Graphics::Blit(src, dst);
+  if (!_camera || !renderTextureCamera || !haloMaterial || !blurMaterial) return;
+
+  // The mask: the outlined layers alone, in one flat colour on opaque black.
+  auto mask = RenderTexture::GetTemporary(src->width(), src->height(), 16, RenderTextureFormat::R8);
+  renderTextureCamera->CopyFrom(*_camera);
+  renderTextureCamera->backgroundColor = Color(0, 0, 0, 1);
+  renderTextureCamera->cullingMask = outlineLayer;
+  renderTextureCamera->targetTexture = mask;
+  renderTextureCamera->RenderWithShader(flatColorShader, "");
+  renderTextureCamera->targetTexture = nullptr;
+
+  const int sw = Screen::width() > 0 ? Screen::width() : src->width();
+  const int sh = Screen::height() > 0 ? Screen::height() : src->height();
+  auto first = RenderTexture::GetTemporary(sw, sh, 0);
+  auto second = RenderTexture::GetTemporary(sw, sh, 0);
+  blurMaterial->SetVector(idOffsets, Vector4(0, width * static_cast<float>(mask->height()) / 1920.0f, 0, 0));
+  Graphics::Blit(mask, first, blurMaterial.get());
+  blurMaterial->SetVector(idOffsets, Vector4(width * static_cast<float>(first->height()) / 1920.0f, 0, 0, 0));
+  Graphics::Blit(first, second, blurMaterial.get());
+
+  haloMaterial->SetTexture(idGlowTex, mask);
+  haloMaterial->SetColor(idGlowColor, color);
+  haloMaterial->SetFloat(idCutOut, cutOut);
+  Graphics::Blit(second, dst, haloMaterial.get());
+  // The pool keeps the targets; the material lets go of the mask so that it is not kept alive.
+  haloMaterial->SetTexture(idGlowTex, nullptr);
+
+  RenderTexture::ReleaseTemporary(mask);
+  RenderTexture::ReleaseTemporary(first);
+  RenderTexture::ReleaseTemporary(second);
+}
+
+}  // namespace tl

@@ -1,0 +1,208 @@
+#include "GlTargets.h"
+
+#include <algorithm>
+
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Shader.h"
+
+namespace tl::sdl2 {
+namespace {
+
+// A triangle over the whole target, from the vertex number alone.
+const char* kFullVertex = R"(
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kBlurFragment = R"(
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform vec2 uStep;  // between taps, in texture coordinates
+out vec4 outColor;
+void main() {
+  // A tent over nine taps: the glow reaches four taps out, fading evenly.
+  const float w[5] = float[5](0.20, 0.16, 0.12, 0.08, 0.04);
+  vec4 sum = texture(uSource, vUv) * w[0];
+  for (int i = 1; i < 5; ++i) {
+    sum += texture(uSource, vUv + uStep * float(i)) * w[i];
+    sum += texture(uSource, vUv - uStep * float(i)) * w[i];
+  }
+  outColor = sum;
+}
+)";
+
+const char* kHaloFragment = R"(
+in vec2 vUv;
+uniform sampler2D uSource;  // the blurred mask
+uniform sampler2D uGlow;    // the sharp mask
+uniform vec4 uColor;
+uniform float uCutOut;
+out vec4 outColor;
+void main() {
+  float blurred = texture(uSource, vUv).r;
+  float sharp = texture(uGlow, vUv).r;
+  float a = min(1.0, blurred * 3.0) * (1.0 - uCutOut * sharp) * uColor.a;
+  outColor = vec4(uColor.rgb, a);
+}
+)";
+
+const int kOffsets = Shader::PropertyToID("_Offsets");
+const int kGlowTex = Shader::PropertyToID("_GlowTex");
+const int kGlowColor = Shader::PropertyToID("_GlowColor");
+const int kCutOut = Shader::PropertyToID("_CutOut");
+
+}  // namespace
+
+GlTargets::GlTargets(GlRenderer& gl, Renderer3D& world) : gl_(gl), world_(world) {
+  world_.renderTargetTexture = [this](const Camera& c) {
+    if (c.targetTexture) Render(c, *c.targetTexture, nullptr);
+  };
+  world_.runImageEffects = [this](const Camera& c, const GlFramebuffer& src, GlFramebuffer& dst) {
+    RunImageEffects(c, src, dst);
+  };
+  RenderDevice::SetCurrent(this);
+}
+
+GlTargets::~GlTargets() {
+  if (&RenderDevice::current() == this) RenderDevice::SetCurrent(nullptr);
+  world_.renderTargetTexture = nullptr;
+  world_.runImageEffects = nullptr;
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+GlFramebuffer* GlTargets::FramebufferOf(const RenderTexture& texture) {
+  Target& t = targets_[&texture];
+  if (t.external) return t.external;
+  if (!t.own) t.own = std::make_unique<GlFramebuffer>();
+  if (!t.own->Ensure(texture.width(), texture.height(), texture.depth() > 0)) return nullptr;
+  return t.own.get();
+}
+
+GLuint GlTargets::TextureOf(const Texture& texture) {
+  const auto* rt = dynamic_cast<const RenderTexture*>(&texture);
+  if (!rt) return 0;
+  GlFramebuffer* fb = FramebufferOf(*rt);
+  return fb ? fb->color : 0;
+}
+
+void GlTargets::Forget(const RenderTexture& texture) { targets_.erase(&texture); }
+
+void GlTargets::Render(const Camera& camera, RenderTexture& target, const Shader* replacement) {
+  GlFramebuffer* fb = FramebufferOf(target);
+  if (!fb) return;
+  world_.RenderInto(camera, *fb, replacement);
+  target.MarkChanged();
+}
+
+void GlTargets::BuildPrograms() {
+  built_ = true;
+  glGenVertexArrays(1, &vao_);
+  blur_.Build(gl_.es(), kFullVertex, kBlurFragment);
+  blurSource_ = blur_.Uniform("uSource");
+  blurStep_ = blur_.Uniform("uStep");
+  halo_.Build(gl_.es(), kFullVertex, kHaloFragment);
+  haloSource_ = halo_.Uniform("uSource");
+  haloGlow_ = halo_.Uniform("uGlow");
+  haloColor_ = halo_.Uniform("uColor");
+  haloCutOut_ = halo_.Uniform("uCutOut");
+}
+
+void GlTargets::Pass(const GlProgram& program, GLuint source, GlFramebuffer& destination) {
+  glBindFramebuffer(GL_FRAMEBUFFER, destination.fbo);
+  glViewport(0, 0, destination.width, destination.height);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, source);
+  glUseProgram(program.id());
+  glBindVertexArray(vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  gl_.CountDraw();
+  glBindVertexArray(0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GlTargets::Blit(const RenderTexture& source, RenderTexture& destination,
+                     const Material* material) {
+  GlFramebuffer* src = FramebufferOf(source);
+  GlFramebuffer* dst = FramebufferOf(destination);
+  if (!src || !dst) return;
+  gl_.quads().Flush();
+  const std::string* shader =
+      material && material->shader() ? &material->shader()->name() : nullptr;
+  if (shader && (*shader == "Hidden/POMELOLib/Outline/Blur" ||
+                 *shader == "Hidden/POMELOLib/Outline/Halo")) {
+    if (!built_) BuildPrograms();
+    if (*shader == "Hidden/POMELOLib/Outline/Blur") {
+      const Vector4 o = material->GetVector(kOffsets);
+      glUseProgram(blur_.id());
+      glUniform1i(blurSource_, 0);
+      glUniform2f(blurStep_, o.x / static_cast<float>(src->width),
+                  o.y / static_cast<float>(src->height));
+      glDisable(GL_BLEND);
+      Pass(blur_, src->color, *dst);
+    } else {
+      GLuint glow = 0;
+      if (auto t = material->GetTexture(kGlowTex)) glow = TextureOf(*t);
+      const Color c = material->GetColor(kGlowColor);
+      glUseProgram(halo_.id());
+      glUniform1i(haloSource_, 0);
+      glUniform1i(haloGlow_, 1);
+      glUniform4f(haloColor_, c.r, c.g, c.b, c.a);
+      glUniform1f(haloCutOut_, material->GetFloat(kCutOut));
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, glow);
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      Pass(halo_, src->color, *dst);
+      glDisable(GL_BLEND);
+    }
+  } else {
+    gl_.Blit(*src, dst);
+  }
+  destination.MarkChanged();
+}
+
+bool GlTargets::Read(const RenderTexture& source, int x, int y, int width, int height,
+                     std::vector<std::uint8_t>& rgba) {
+  GlFramebuffer* fb = FramebufferOf(source);
+  if (!fb) return false;
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min(fb->width, x + width), y1 = std::min(fb->height, y + height);
+  if (x1 <= x0 || y1 <= y0) return false;
+  gl_.quads().Flush();
+  GLint bound = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fb->fbo);
+  rgba.resize(static_cast<std::size_t>(x1 - x0) * (y1 - y0) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(bound));
+  return true;
+}
+
+void GlTargets::RunImageEffects(const Camera& camera, const GlFramebuffer& source,
+                                GlFramebuffer& destination) {
+  auto wrap = [this](std::shared_ptr<RenderTexture>& rt, const GlFramebuffer& fb) {
+    if (!rt || rt->width() != fb.width || rt->height() != fb.height)
+      rt = std::make_shared<RenderTexture>(std::max(1, fb.width), std::max(1, fb.height), 24);
+    targets_[rt.get()].external = const_cast<GlFramebuffer*>(&fb);
+    rt->MarkChanged();
+  };
+  wrap(picture_, source);
+  wrap(screen_, destination);
+  camera.RunImageEffects(picture_, screen_);
+  // The frame is bound again for whatever is drawn next.
+  gl_.BindTarget(&destination == &gl_.frame() ? nullptr : &destination);
+}
+
+}  // namespace tl::sdl2

@@ -1,0 +1,64 @@
+#pragma once
+// The window's render-target device: render textures live in framebuffers of the GPU; cameras
+// render into them through Renderer3D; blits copy between them, or draw through a material whose
+// shader has a program here; pixels are read back with glReadPixels. It also hands the image
+// effects of a camera its drawn picture (source) and the frame (destination) as render textures.
+//
+// Programs for blits by shader name:
+//   none, "Hidden/BlitCopy", or any other name    a plain copy;
+//   "Hidden/POMELOLib/Outline/Blur"   a 9-tap tent along "_Offsets".xy (pixels of the source
+//                                     between taps), into the destination;
+//   "Hidden/POMELOLib/Outline/Halo"   over the destination: "_GlowColor" at an opacity of three
+//                                     times the blurred mask (source, red; at most 1), times
+//                                     (1 − "_CutOut" × the sharp mask "_GlowTex"), blended.
+#include <memory>
+#include <unordered_map>
+
+#include "GlRenderer.h"
+#include "Renderer3D.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/RenderTexture.h"
+
+namespace tl::sdl2 {
+
+class GlTargets : public RenderDevice {
+ public:
+  GlTargets(GlRenderer& gl, Renderer3D& world);
+  ~GlTargets() override;
+  GlTargets(const GlTargets&) = delete;
+  GlTargets& operator=(const GlTargets&) = delete;
+
+  void Render(const Camera& camera, RenderTexture& target, const Shader* replacement) override;
+  void Blit(const RenderTexture& source, RenderTexture& destination,
+            const Material* material) override;
+  bool Read(const RenderTexture& source, int x, int y, int width, int height,
+            std::vector<std::uint8_t>& rgba) override;
+  void Forget(const RenderTexture& texture) override;
+
+  // The colour texture of a render target (0 when it has none yet), for materials sampling it.
+  GLuint TextureOf(const Texture& texture);
+  // Framebuffers held for render targets (for tests).
+  std::size_t framebufferCount() const { return targets_.size(); }
+
+ private:
+  struct Target {
+    std::unique_ptr<GlFramebuffer> own;
+    GlFramebuffer* external = nullptr;  // the camera picture or the frame, during image effects
+  };
+  GlFramebuffer* FramebufferOf(const RenderTexture& texture);
+  void RunImageEffects(const Camera& camera, const GlFramebuffer& source, GlFramebuffer& destination);
+  void BuildPrograms();
+  void Pass(const GlProgram& program, GLuint source, GlFramebuffer& destination);
+
+  GlRenderer& gl_;
+  Renderer3D& world_;
+  std::unordered_map<const RenderTexture*, Target> targets_;
+  std::shared_ptr<RenderTexture> picture_, screen_;  // wrap the camera picture and the frame
+  bool built_ = false;
+  GLuint vao_ = 0;
+  GlProgram blur_, halo_;
+  GLint blurSource_ = -1, blurStep_ = -1, haloSource_ = -1, haloGlow_ = -1, haloColor_ = -1,
+        haloCutOut_ = -1;
+};
+
+}  // namespace tl::sdl2

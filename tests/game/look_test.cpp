@@ -7,6 +7,8 @@
 #include "actors/ActorManager.h"
 #include "actors/Chest.h"
 #include "actors/Enemy.h"
+#include "actors/Player.h"
+#include "actors/PlayerGroup.h"
 #include "platform/core/Transform.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/render/Material.h"
@@ -120,6 +122,41 @@ TEST_F(LookTest, EffectsPlayParticlesAndEndOnceTheyHavePlayedOut) {
       EXPECT_TRUE(t->GetComponent<ParticleDestroyer>()) << t->name();
       EXPECT_FALSE(t->GetComponentsInChildren<ParticleSystem>(true).empty()) << t->name();
     }
+}
+
+TEST_F(LookTest, TheChestEffectsEndRunsTheCallsWiredInTheSceneData) {
+  Boot(R"({"ParticleEventReceiver": {"onEnd": [
+           {"target": "GoalLine", "method": "SetActive", "argument": "false"}]}})");
+  Ref<GameObject> goal = GameObject::Find("GoalLine");
+  ASSERT_TRUE(goal);
+  Actors()->chestLists.at(0)->DoOpen();
+  // The receiver waits for the longest start lifetime below it: the gold, up to 1 s.
+  backend.StepSeconds(0.9);
+  EXPECT_TRUE(goal->activeSelf());
+  backend.StepSeconds(0.2);
+  EXPECT_FALSE(goal->activeSelf());
+}
+
+TEST_F(LookTest, FightersTakeUpTheirPoseAgainWhenTheirGroupIsSwitchedBackOn) {
+  Boot();
+  Ref<Player> p = Actors()->playerLists.at(0);
+  ASSERT_TRUE(p);
+  // The fighter's animator starts over when switched on; its ResumeAnimator brings it back.
+  EXPECT_FALSE(p->_animator->keepAnimatorStateOnDisable);
+  Ref<GameObject> group = GameObject::Create("Group");
+  Ref<Transform> home = p->transform()->parent();
+  p->transform()->SetParent(group->transform(), true);
+  Ref<PlayerGroup> g = group->AddComponent<PlayerGroup>();
+  p->PlayAnim(PlayerAnimType::warrior_Victory, 0.0f);
+  backend.StepSeconds(0.4);
+  AnimatorStateInfo before = p->_animator->GetCurrentAnimatorStateInfo(0);
+  g->SwitchOff();
+  backend.StepSeconds(0.5);
+  p->transform()->SetParent(home, true);  // back in the grid, switched on
+  AnimatorStateInfo after = p->_animator->GetCurrentAnimatorStateInfo(0);
+  EXPECT_EQ(after.fullPathHash, before.fullPathHash);
+  EXPECT_NE(after.shortNameHash, Animator::StringToHash("Sword And Shield Idle"));
+  EXPECT_NEAR(after.normalizedTime, before.normalizedTime, 1e-4);
 }
 
 TEST_F(LookTest, TheResultHeadlineNamesTheStageJustCleared) {

@@ -8,6 +8,7 @@
 #include "flow/StageManager.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
+#include "presentation/ResumeAnimator.h"
 
 namespace tl {
 
@@ -93,7 +94,7 @@ void PlayerGroup::ReorderPlayerList() {
 
 void PlayerGroup::ActivateGroup() {
   if (playerList.empty()) {
-    gameObject()->SetActive(false);
+    SwitchOff();
   } else {
     isActive = true;
     isMoving = true;
@@ -104,7 +105,12 @@ void PlayerGroup::ActivateGroup() {
     for (const auto& p : playerList) p->ShowLv(false);
 }
 
-void PlayerGroup::RemoveGroup() { gameObject()->SetActive(false); }
+void PlayerGroup::RemoveGroup() { SwitchOff(); }
+
+void PlayerGroup::SwitchOff() {
+  ResumeAnimator::RestoreAnimator(gameObject());
+  gameObject()->SetActive(false);
+}
 
 void PlayerGroup::PlayAnimAll(PlayerAnimType type, float duration) {
   for (const auto& p : playerList)

@@ -54,7 +54,7 @@ void StageManager::OnChestOpen(const Ref<PlayerGroup>& playerGroup, const Ref<Ch
 void StageManager::OnGroupDefeat(const Ref<PlayerGroup>& playerGroup) {
   if (playerGroup) {
     playerGroup->isDefeated = true;
-    playerGroup->gameObject()->SetActive(false);
+    playerGroup->SwitchOff();
   }
   DoJudge();
 }

@@ -8,6 +8,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "presentation/LimitTrailRenderer.h"
 #include "presentation/ParticleDestroyer.h"
+#include "presentation/ParticleEventReceiver.h"
 #include "presentation/PolyWave.h"
 
 namespace tl {
@@ -192,12 +193,16 @@ void BuildCommonEffects(const Ref<Transform>& templates, ActorManager& actors) {
                    0.6f, Vector3(0.0f, 0.5f, 0.0f)};
   gold.deathCount = 1;
   gold.deathColor = Color(1.0f, 1.0f, 0.8f, 1.0f);
-  actors.fxTemplateLists[ActorManager::kChestOpenFx] = EffectTemplate(
+  Ref<GameObject> chest = EffectTemplate(
       templates, "ChestOpenFx",
       {{"Glow", 1, 0.5f, 0.0f, 1.4f, Color(1.0f, 0.9f, 0.5f, 0.6f), 0.0f, 1.5f,
         Vector3(0.0f, 0.6f, 0.0f)},
        gold},
       41);
+  // Its end is an event the scene data may wire calls to (what happens once the gold has
+  // fallen: nothing unless wired).
+  chest->AddComponent<ParticleEventReceiver>();
+  actors.fxTemplateLists[ActorManager::kChestOpenFx] = chest;
 }
 
 }  // namespace tl

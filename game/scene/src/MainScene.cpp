@@ -40,6 +40,8 @@
 #include "presentation/TextWithCaptionSpeed.h"
 #include "presentation/TextWithCountUpInt.h"
 #include "scene/EffectTemplates.h"
+#include "presentation/ParticleEventReceiver.h"
+#include "presentation/ResumeAnimator.h"
 #include "scene/LaneHints.h"
 #include "scene/RunReport.h"
 #include "scene/MainSceneWidgets.h"
@@ -241,6 +243,11 @@ Ref<Player> FighterTemplate(const Ref<Transform>& parent, bool gunner, int tier,
   p->text_debug = Label(root->transform(), 1.6f);
   Ref<Animator> anim = root->AddComponent<Animator>();
   anim->SetController(controller);
+  // Switched off and on (its group leaving the run and coming back), the fighter takes up its
+  // pose where it was instead of starting over.
+  anim->keepAnimatorStateOnDisable = false;
+  Ref<ResumeAnimator> resume = root->AddComponent<ResumeAnimator>();
+  resume->parameter = AnimatorParameter::FromController(controller);
   p->_animator = anim;
   return p;
 }
@@ -591,6 +598,9 @@ void MainScene::Build(const MainSceneOptions& options) {
     actors->chestTemplateLists.push_back(chest);
   }
   BuildCommonEffects(templates, *actors);
+  if (auto end = actors->fxTemplateLists[ActorManager::kChestOpenFx]
+                     ->GetComponent<ParticleEventReceiver>())
+    data.Apply("ParticleEventReceiver", SceneFields::For(*end));
   {
     Ref<PlayerGroupWarrior> w = GroupTemplate<PlayerGroupWarrior>(templates, "GroupWarrior");
     w->atkRange = 0.6f;

@@ -6,6 +6,7 @@
 #include "actors/PlayerGroupWarrior.h"
 #include "flow/StageManager.h"
 #include "scene/HowToPlayPanel.h"
+#include "presentation/ParticleEventReceiver.h"
 
 namespace tl {
 
@@ -114,9 +115,16 @@ FieldTable SceneFields::For(HowToPlayPanel& c) {
   return t;
 }
 
+FieldTable SceneFields::For(ParticleEventReceiver& r) {
+  FieldTable t;
+  t.Float("interval", r.interval).Calls("onEnd", r.onEnd.persistentCalls);
+  return t;
+}
+
 const std::vector<std::string>& SceneFields::MainClasses() {
   static const std::vector<std::string> names{"StageManager", "ActorManager", "PlayerGroupWarrior",
-                                              "PlayerGroupGunner", "Cartridge", "HowToPlay"};
+                                              "PlayerGroupGunner", "Cartridge", "HowToPlay",
+                                              "ParticleEventReceiver"};
   return names;
 }
 

@@ -59,6 +59,9 @@ class PlayerGroup : public MonoBehaviour {
   void RemovePlayer(const Ref<Player>& player);
   void ReorderPlayerList();
   void RemoveGroup();
+  // Switches the group off with its fighters' animation poses saved: they take them up again
+  // when they are switched on.
+  void SwitchOff();
   void PlayAnimAll(PlayerAnimType type, float duration);
   void ResetGroup();
 

@@ -10,6 +10,7 @@ class PlayerGroupWarrior;
 class PlayerGroupGunner;
 class Cartridge;
 class HowToPlayPanel;
+class ParticleEventReceiver;
 
 class SceneFields {
  public:
@@ -20,6 +21,8 @@ class SceneFields {
   static FieldTable For(Cartridge& c);
   // The calls wired to the "How to play" pages' buttons and page changes.
   static FieldTable For(HowToPlayPanel& c);
+  // The chest-opening effect's end: its wait and the calls wired to it.
+  static FieldTable For(ParticleEventReceiver& c);
   // The class names the "Main" data file may hold.
   static const std::vector<std::string>& MainClasses();
 };

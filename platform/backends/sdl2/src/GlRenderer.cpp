@@ -178,7 +178,9 @@ void main() { fragColor = mix(texture(uTexture, vUv), texture(uSubTexture, vUv),
 
 // World meshes: per vertex the position, and on the vertex that closes a triangle (the one flat
 // outputs are taken from) the triangle's face normal and mean colour; per instance the placement
-// (three rows of the model matrix), the normal matrix (three rows) and the material colour.
+// (three rows of the model matrix) and the material colour. The normal goes through the
+// placement's cofactor matrix (the inverse transpose up to scale), worked out here rather than
+// fetched: llvmpipe fetches per-instance attributes again for every vertex.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -186,10 +188,7 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 iRow0;
 layout(location = 4) in vec4 iRow1;
 layout(location = 5) in vec4 iRow2;
-layout(location = 6) in vec3 iNormal0;
-layout(location = 7) in vec3 iNormal1;
-layout(location = 8) in vec3 iNormal2;
-layout(location = 9) in vec4 iColor;
+layout(location = 6) in vec4 iColor;
 uniform mat4 uViewProj;
 #ifdef LIT
 uniform vec3 uUp;
@@ -203,7 +202,9 @@ void main() {
   vec4 c = iColor * aColor;
 #ifdef LIT
   // Flat light: the sun from one side and the sky from above, by the face's normal.
-  vec3 n = vec3(dot(iNormal0, aNormal), dot(iNormal1, aNormal), dot(iNormal2, aNormal));
+  vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x), c1 = vec3(iRow0.y, iRow1.y, iRow2.y),
+       c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
+  vec3 n = cross(c1, c2) * aNormal.x + cross(c2, c0) * aNormal.y + cross(c0, c1) * aNormal.z;
   float len = length(n);
   if (len > 0.0) n /= len;
   float k = 0.5 + 0.12 * dot(n, uUp) + 0.5 * max(0.0, dot(n, uToLight));
@@ -354,9 +355,28 @@ void QuadBatch::Panel(int x, int y, int w, int h, int radius, float shade, Rgba8
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   const float rad = static_cast<float>(radius);
-  const float xs[4] = {0, fw, fw, 0}, ys[4] = {0, 0, fh, fh};
-  for (int i = 0; i < 4; ++i)
-    Push({fx + xs[i], fy + ys[i], 0, 0, c.r, c.g, c.b, c.a, xs[i], ys[i], rad, lip, fw, fh, k, 2});
+  // Rows [top, bottom) of the panel, shaped per pixel.
+  auto shaped = [&](float top, float bottom) {
+    const float xs[4] = {0, fw, fw, 0}, ys[4] = {top, top, bottom, bottom};
+    for (int i = 0; i < 4; ++i)
+      Push({fx + xs[i], fy + ys[i], 0, 0, c.r, c.g, c.b, c.a, xs[i], ys[i], rad, lip, fw, fh, k, 2});
+  };
+  // Between the rounded corners and above the lip every row is the face across the whole width,
+  // in the panel's own colour (unless a translucent face mixes with its lip): those rows are a
+  // plain quad, and only the bands with corners or the lip are shaped.
+  auto corner = [&](float height) {
+    const float r = std::clamp(rad, 0.0f, std::min(fw, height) * 0.5f);
+    return r < 2.0f ? 0.0f : std::ceil(r);
+  };
+  const float band = std::max(corner(fh), corner(fh - lip));
+  const float middleTop = band, middleBottom = fh - lip - band;
+  if ((k >= 1.0f || c.a == 255) && middleBottom - middleTop >= 8.0f) {
+    if (middleTop > 0.0f) shaped(0.0f, middleTop);
+    Solid(fx, fy + middleTop, fw, middleBottom - middleTop, c);
+    if (middleBottom < fh) shaped(middleBottom, fh);
+    return;
+  }
+  shaped(0.0f, fh);
 }
 
 void QuadBatch::SetClip(const int* xywh) {

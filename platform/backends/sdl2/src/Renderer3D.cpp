@@ -300,7 +300,7 @@ Renderer3D::GpuMesh* Renderer3D::MeshFor(const std::shared_ptr<Mesh>& shared) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                         reinterpret_cast<void*>(6 * sizeof(float)));
-  for (GLuint a = 3; a <= 9; ++a) {
+  for (GLuint a = 3; a <= 6; ++a) {
     glEnableVertexAttribArray(a);
     glVertexAttribDivisor(a, 1);
   }
@@ -553,17 +553,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
       in.row[row][2] = m.m[row * 3 + 2];
       in.row[row][3] = row == 0 ? worldPos.x : row == 1 ? worldPos.y : worldPos.z;
     }
-    // Normals go through the cofactor matrix (the inverse transpose up to scale), so that the
-    // face normal of the placed triangle is the cross product of its placed edges.
-    const Vector3 c0(m.m[0], m.m[3], m.m[6]), c1(m.m[1], m.m[4], m.m[7]), c2(m.m[2], m.m[5], m.m[8]);
-    const Vector3 k0 = Vector3::Cross(c1, c2), k1 = Vector3::Cross(c2, c0),
-                  k2 = Vector3::Cross(c0, c1);
-    for (int row = 0; row < 3; ++row) {
-      auto part = [row](Vector3 k) { return row == 0 ? k.x : row == 1 ? k.y : k.z; };
-      in.normal[row][0] = part(k0), in.normal[row][1] = part(k1), in.normal[row][2] = part(k2);
-    }
-    in.color[0] = b8.r / 255.0f, in.color[1] = b8.g / 255.0f, in.color[2] = b8.b / 255.0f;
-    in.color[3] = b8.a / 255.0f;
+    in.color[0] = b8.r, in.color[1] = b8.g, in.color[2] = b8.b, in.color[3] = b8.a;
     collected_.push_back(in);
     (it.translucent ? blended_ : it.flat ? flats_ : solids_).push_back(it);
     triangles_ += (it.coarse ? g->coarseCount : g->fullCount) / 3;
@@ -744,10 +734,7 @@ void Renderer3D::DrawRuns(const std::vector<Item>& items, const float* viewProj,
     for (int row = 0; row < 3; ++row)
       glVertexAttribPointer(3 + row, 4, GL_FLOAT, GL_FALSE, stride,
                             at(offsetof(Instance, row) + row * 4 * sizeof(float)));
-    for (int row = 0; row < 3; ++row)
-      glVertexAttribPointer(6 + row, 3, GL_FLOAT, GL_FALSE, stride,
-                            at(offsetof(Instance, normal) + row * 3 * sizeof(float)));
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+    glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(Instance, color)));
     const GpuMesh& m = *first.mesh;
     const int start = first.coarse ? m.fullCount : 0;
     const int count = first.coarse ? m.coarseCount : m.fullCount;

@@ -100,8 +100,7 @@ class Renderer3D {
   };
   struct Instance {
     float row[3][4];
-    float normal[3][3];
-    float color[4];
+    std::uint8_t color[4];
   };
   struct Item {
     GpuMesh* mesh;

@@ -53,7 +53,7 @@ struct Job {
   std::string kind;
   GameMode mode = GameMode::Warrior;
   Strategy strategy = Strategy::Greedy;
-  int cap = 3;
+  int cap = 4;
   int stage = 1;
   Json save;  // null: a new player
   int tries = 1, from = 0, to = 0;
@@ -331,7 +331,7 @@ Job ParseJob(const Json& j) {
   auto s = ParseStrategy(j.at("strategy").get<std::string>());
   if (!s) throw std::invalid_argument("unknown strategy");
   job.strategy = *s;
-  job.cap = j.value("cap", 3);
+  job.cap = j.value("cap", 4);
   job.stage = j.value("stage", 1);
   job.save = j.value("save", Json());
   job.tries = j.value("tries", 1);

@@ -50,7 +50,7 @@ struct Options {
   int tries = 20;
   int seed = 1;
   std::string out = "balance-report";
-  int cap = 3;
+  int cap = 4;
   int workers = 0;  // 0: one per core
 };
 

@@ -456,10 +456,20 @@ bool HeadlessDriver::MergeOnce(int maxResult) {
       drags.emplace_back(list[j]->posIndex, list[i]->posIndex);
     }
   }
+  // Whether the pointer can grab the fighter of a cell, looked at once per cell: a failed drag
+  // leaves the grid as it was.
+  std::map<int, bool> grabbable;
+  auto canGrab = [&](const Ref<Player>& p) {
+    auto [it, added] = grabbable.emplace(p->posIndex, false);
+    if (added) {
+      Vector2 start, unused;
+      it->second = driver::DragPoints(p, -1, start, unused).empty();
+    }
+    return it->second;
+  };
   for (auto [from, to] : drags) {
     Ref<Player> a = actors->GetPlayerInPosIndex(from), b = actors->GetPlayerInPosIndex(to);
-    // A failed drag leaves the grid as it was, but check anyway before the next one.
-    if (!a || !b || a->tier != b->tier) continue;
+    if (!a || !b || a->tier != b->tier || !canGrab(a)) continue;
     std::size_t before = actors->playerLists.size();
     Json r = Drag({"drag", std::to_string(from), std::to_string(to)});
     if (r.value("ok", false) && actors->playerLists.size() < before) return true;

@@ -36,6 +36,10 @@
 #include "flow/ModeChoice.h"
 #include "scene/MainScene.h"
 #include "platform/ui/TextMesh.h"
+#include "actors/Enemy.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/UI.h"
+#include "scene/BuyRefusal.h"
 #include "scene/LaneHints.h"
 #include "scene/RunReport.h"
 #include "scene/TitleScene.h"
@@ -341,6 +345,37 @@ Json WindowDriver::State() const {
     }
   }
   s["hints"] = hints;
+  // The layout on screen: the HUD's boxes as [x, y, width, height] (origin at the bottom-left),
+  // the cells of the grid and the first enemy of each lane.
+  Json hud = Json::object();
+  UI::UpdateLayout();
+  for (const char* name : {"StageBadge", "CoinBadge", "SettingsButton", "HelpButton", "BuyButton",
+                           "StartButton", "Icon_sword", "Icon_gun", "BuyRefusal", "TipBanner"}) {
+    Ref<GameObject> go = GameObject::Find(name);  // active ones only
+    Ref<RectTransform> rt = go ? go->GetComponent<RectTransform>() : Ref<RectTransform>();
+    if (!rt) continue;
+    Rect r = rt->screenRect();
+    hud[name] = Json::array({std::round(r.x), std::round(r.y), std::round(r.width), std::round(r.height)});
+  }
+  s["hud"] = hud;
+  s["window"] = Json::array({Screen::width(), Screen::height()});
+  if (cam) {
+    auto actors = ActorManager::Instance();
+    Json cells = Json::array(), foes = Json::array();
+    for (int i = 0; i < StageManager::PlayerPosIndexCount(); ++i) {
+      Vector3 sp = cam->WorldToScreenPoint(actors->GetPlayerPosByPosIndex(i));
+      cells.push_back(Json::array({std::round(sp.x), std::round(sp.y)}));
+    }
+    for (std::size_t i = 0; i < actors->enemyLists.size() && i < 5; ++i) {
+      const Ref<Enemy>& e = actors->enemyLists[i];
+      if (!e) continue;
+      Vector3 sp = cam->WorldToScreenPoint(e->transform()->position() + Vector3(0.0f, 0.5f, 0.0f));
+      foes.push_back(Json::array({std::round(sp.x), std::round(sp.y)}));
+    }
+    s["cells"] = cells;
+    s["firstEnemies"] = foes;
+  }
+  if (Ref<BuyRefusal> refusal = Object::FindObjectOfType<BuyRefusal>()) s["buyRefused"] = refusal->Reason();
   if (Ref<RunReport> r = Object::FindObjectOfType<RunReport>())
     s["report"] = Json{{"defeat", r->defeatCard && r->defeatCard->activeSelf()},
                        {"banner", r->tipBanner && r->tipBanner->activeSelf()},

@@ -8,6 +8,8 @@
 #include "platform/core/Time.h"
 #include "platform/math/Mathf.h"
 
+#include "flow/CountText.h"
+
 namespace tl {
 
 namespace {
@@ -52,6 +54,8 @@ void CoinCounter::LateUpdate() {
     numeric_ = numeric;
     swell_ = 0.0f;
   }
+  // Large counts in the short scale, so that they fit the badge.
+  if (numeric_) text_->text = CountText(text_->value);
   // A swell of the font that peaks early and settles back over 0.35 s.
   if (swell_ < 0.35f) {
     swell_ += dt;

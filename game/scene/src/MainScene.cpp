@@ -44,6 +44,8 @@
 #include "presentation/ResumeAnimator.h"
 #include "scene/LaneHints.h"
 #include "scene/RunReport.h"
+#include "scene/BuyRefusal.h"
+#include "scene/ScreenFit.h"
 #include "scene/MainSceneWidgets.h"
 #include "scene/ResultCard.h"
 #include "scene/SceneSound.h"
@@ -386,7 +388,7 @@ void PlaceLabel(const Ref<Button>& b, Vector2 anchor, Vector2 size, Vector2 pos)
 // The badge of the game mode above the buttons: a coloured plate with a sword or a pistol made
 // of bars, and the mode's name.
 Ref<GameObject> ModeBadge(const Ref<Transform>& panel, const std::string& name, bool gunner) {
-  Ref<Image> plate = UIImage(name, panel, {0.5f, 1.0f}, {420, 100}, {0, -100},
+  Ref<Image> plate = UIImage(name, panel, {0.5f, 1.0f}, {420, 84}, {0, -128},
                              gunner ? Color(0.2f, 0.5f, 0.85f, 1.0f) : Color(0.85f, 0.3f, 0.25f, 1.0f));
   Ref<Transform> t = plate->transform();
   const Color metal(0.92f, 0.94f, 1.0f, 1.0f), dark(0.2f, 0.16f, 0.14f, 1.0f);
@@ -639,7 +641,7 @@ void MainScene::Build(const MainSceneOptions& options) {
   // counts up to it.
   Ref<Text> coinText = UIText("CoinText", ui, {1.0f, 1.0f}, {300, 100}, {-170, -80}, 60);
   coinText->color = Color(1, 1, 1, 0);
-  Ref<Text> coinShown = UIText<TextWithCountUpInt>("CoinDisplay", ui, {1.0f, 1.0f}, {200, 100}, {-125, -80}, 64);
+  Ref<Text> coinShown = UIText<TextWithCountUpInt>("CoinDisplay", ui, {1.0f, 1.0f}, {210, 100}, {-135, -80}, 56);
   coinShown->alignment = TextAnchor::MiddleLeft;
   coinShown->fontStyle = FontStyle::Bold;
   coinShown->gameObject()->AddComponent<CoinCounter>()->source = coinText;
@@ -662,6 +664,17 @@ void MainScene::Build(const MainSceneOptions& options) {
   startPanel->button_start =
       UIButton("StartButton", startRt->transform(), "Start", {0.73f, 0.5f}, {400, 220}, {0, 0});
   StyleButton(startPanel->button_start, Color(0.25f, 0.78f, 0.35f, 1.0f), Color::white(), 76);
+  {
+    // A refused purchase: the reason on a plate under the Buy button.
+    Ref<BuyRefusal> refusal = startPanel->button_buy->gameObject()->AddComponent<BuyRefusal>();
+    refusal->button_buy = startPanel->button_buy;
+    Ref<Image> plate = UIImage("BuyRefusal", startRt->transform(), {0.27f, 0.5f}, {480, 80}, {0, -160},
+                               Color(0.1f, 0.05f, 0.05f, 0.8f));
+    refusal->messagePlate = plate->gameObject();
+    refusal->message = UIText("BuyRefusalText", plate->transform(), {0.5f, 0.5f}, {480, 80}, {0, 0}, 46);
+    refusal->message->fontStyle = FontStyle::Bold;
+    refusal->message->color = Color(1.0f, 0.45f, 0.4f, 1.0f);
+  }
   startPanel->Icon_sword = ModeBadge(startRt->transform(), "Icon_sword", false);
   startPanel->Icon_gun = ModeBadge(startRt->transform(), "Icon_gun", true);
 
@@ -739,6 +752,14 @@ void MainScene::Build(const MainSceneOptions& options) {
   // A mode picked on the title screen wins over the file and the command line.
   if (ModeChoice::Current()) stage->gameMode = *ModeChoice::Current();
   SceneChecks::Validate(data.file(), *stage, *actors, kEnemyTiers);
+  {
+    Ref<ScreenFit> fit = GameObject::Create("ScreenFit")->AddComponent<ScreenFit>();
+    fit->scaler = canvas->GetComponent<CanvasScaler>();
+    for (auto& v : {vcamMergeWarrior, vcamMergeGunner, vcamRunWarrior, vcamRunGunner})
+      fit->cameras.push_back(v->GetComponent<VirtualCamera>());
+    if (Ref<Transform> badge = ui->Find("StageBadge")) fit->stageBadge = badge->GetComponent<RectTransform>();
+    fit->stageText = stageText;
+  }
   SceneSound::Attach({warriorCtl, gunnerCtl, enemyCtl, chestCtl, actors, startPanel, resultPanel, ui,
                       stage->gameMode});
   ScenePresentation::Attach({canvas, cam, resultPanel, stage});

@@ -38,10 +38,12 @@ class PersistentEvent : public UIEvent<Args...> {
   std::vector<PersistentCall> persistentCalls;
 
   void Invoke(Args... args) {
+    // Copied first: a listener may destroy the event's owner (a button removing itself).
+    std::vector<PersistentCall> calls = persistentCalls;
     UIEvent<Args...>::Invoke(args...);
+    if (calls.empty()) return;
     std::string text = ArgumentText(args...);
-    for (const PersistentCall& call : std::vector<PersistentCall>(persistentCalls))
-      PersistentCalls::Run(call, text);
+    for (const PersistentCall& call : calls) PersistentCalls::Run(call, text);
   }
 
  private:

@@ -37,6 +37,7 @@
 #include "platform/ui/UI.h"
 #include "scene/CoinCounter.h"
 #include "scene/CoinFly.h"
+#include "presentation/OutlineFilter.h"
 #include "presentation/TextWithCaptionSpeed.h"
 #include "presentation/TextWithCountUpInt.h"
 #include "scene/EffectTemplates.h"
@@ -54,6 +55,7 @@
 #include "scene/SceneChecks.h"
 #include "scene/SceneFields.h"
 #include "scene/HowToPlayPanel.h"
+#include "scene/MergeGlow.h"
 #include "scene/SmoothFollow.h"
 #include "scene/StatePose.h"
 
@@ -472,6 +474,13 @@ void MainScene::Build(const MainSceneOptions& options) {
   cam->backgroundColor = Color(0.55f, 0.78f, 0.95f, 0.0f);
   camGo->transform()->set_position(Vector3(0.0f, 9.0f, -5.0f));
   camGo->transform()->LookAt(Vector3(0.0f, 0.0f, 3.0f));
+  // The held fighter and the fighters it could merge with glow on the merge view.
+  Ref<OutlineFilter> outline = camGo->AddComponent<OutlineFilter>();
+  outline->outlineLayer = 1 << kOutlineLayer;
+  outline->width = 3.0f;
+  outline->color = Color(1.0f, 0.93f, 0.45f, 1.0f);
+  outline->cutOut = 1.0f;
+  camGo->AddComponent<MergeGlow>()->outlineLayer = kOutlineLayer;
 
   Ref<GameObject> vcamMergeWarrior = GameObject::Create("VCam_Merge_Warrior");
   Ref<GameObject> vcamRunWarrior = GameObject::Create("VCam_Run_Warrior");

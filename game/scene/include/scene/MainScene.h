@@ -28,6 +28,8 @@ class MainScene {
   static constexpr int kChestLayer = 11;
   static constexpr int kShotLayer = 12;
   static constexpr int kCartridgeLayer = 13;
+  // Drawn parts that glow through the camera's outline (the held fighter and its partners).
+  static constexpr int kOutlineLayer = 14;
   static constexpr int kFighterTiers = 8;
   static constexpr int kEnemyTiers = 10;
 

@@ -1,6 +1,7 @@
 #include "GlTargets.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -22,15 +23,20 @@ void main() {
 const char* kBlurFragment = R"(
 in vec2 vUv;
 uniform sampler2D uSource;
-uniform vec2 uStep;  // between taps, in texture coordinates
+uniform vec2 uStep;   // between taps, in texture coordinates
+uniform vec4 uValid;  // where the source holds content (zero outside), in texture coordinates
 out vec4 outColor;
+vec4 Tap(vec2 uv) {
+  bool inside = all(greaterThanEqual(uv, uValid.xy)) && all(lessThan(uv, uValid.zw));
+  return inside ? texture(uSource, uv) : vec4(0.0);
+}
 void main() {
   // A tent over nine taps: the glow reaches four taps out, fading evenly.
   const float w[5] = float[5](0.20, 0.16, 0.12, 0.08, 0.04);
-  vec4 sum = texture(uSource, vUv) * w[0];
+  vec4 sum = Tap(vUv) * w[0];
   for (int i = 1; i < 5; ++i) {
-    sum += texture(uSource, vUv + uStep * float(i)) * w[i];
-    sum += texture(uSource, vUv - uStep * float(i)) * w[i];
+    sum += Tap(vUv + uStep * float(i)) * w[i];
+    sum += Tap(vUv - uStep * float(i)) * w[i];
   }
   outColor = sum;
 }
@@ -96,6 +102,9 @@ void GlTargets::Render(const Camera& camera, RenderTexture& target, const Shader
   GlFramebuffer* fb = FramebufferOf(target);
   if (!fb) return;
   world_.RenderInto(camera, *fb, replacement);
+  Target& t = targets_[&target];
+  t.full = !replacement;
+  if (replacement) std::copy(world_.covered(), world_.covered() + 4, t.rect);
   target.MarkChanged();
 }
 
@@ -105,6 +114,7 @@ void GlTargets::BuildPrograms() {
   blur_.Build(gl_.es(), kFullVertex, kBlurFragment);
   blurSource_ = blur_.Uniform("uSource");
   blurStep_ = blur_.Uniform("uStep");
+  blurValid_ = blur_.Uniform("uValid");
   halo_.Build(gl_.es(), kFullVertex, kHaloFragment);
   haloSource_ = halo_.Uniform("uSource");
   haloGlow_ = halo_.Uniform("uGlow");
@@ -112,10 +122,17 @@ void GlTargets::BuildPrograms() {
   haloCutOut_ = halo_.Uniform("uCutOut");
 }
 
-void GlTargets::Pass(const GlProgram& program, GLuint source, GlFramebuffer& destination) {
+void GlTargets::Pass(const GlProgram& program, GLuint source, GlFramebuffer& destination,
+                     const int* scissor) {
   glBindFramebuffer(GL_FRAMEBUFFER, destination.fbo);
   glViewport(0, 0, destination.width, destination.height);
-  glDisable(GL_SCISSOR_TEST);
+  if (scissor) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(scissor[0], scissor[1], std::max(0, scissor[2] - scissor[0]),
+              std::max(0, scissor[3] - scissor[1]));
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glActiveTexture(GL_TEXTURE0);
@@ -124,6 +141,7 @@ void GlTargets::Pass(const GlProgram& program, GLuint source, GlFramebuffer& des
   glBindVertexArray(vao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   gl_.CountDraw();
+  glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, 0);
@@ -139,18 +157,48 @@ void GlTargets::Blit(const RenderTexture& source, RenderTexture& destination,
   gl_.quads().Flush();
   const std::string* shader =
       material && material->shader() ? &material->shader()->name() : nullptr;
+  Target& from = targets_[&source];
+  Target& to = targets_[&destination];
+  // The source's content rectangle in the destination's pixels, widened by `grow` pixels.
+  int area[4] = {0, 0, 0, 0};
+  auto scaled = [&](float growX, float growY) {
+    const float kx = static_cast<float>(dst->width) / static_cast<float>(src->width);
+    const float ky = static_cast<float>(dst->height) / static_cast<float>(src->height);
+    area[0] = std::max(0, static_cast<int>(std::floor((from.rect[0] - growX) * kx)) - 1);
+    area[1] = std::max(0, static_cast<int>(std::floor((from.rect[1] - growY) * ky)) - 1);
+    area[2] = std::min(dst->width, static_cast<int>(std::ceil((from.rect[2] + growX) * kx)) + 1);
+    area[3] = std::min(dst->height, static_cast<int>(std::ceil((from.rect[3] + growY) * ky)) + 1);
+  };
+  const bool empty = !from.full && (from.rect[2] <= from.rect[0] || from.rect[3] <= from.rect[1]);
   if (shader && (*shader == "Hidden/POMELOLib/Outline/Blur" ||
                  *shader == "Hidden/POMELOLib/Outline/Halo")) {
     if (!built_) BuildPrograms();
     if (*shader == "Hidden/POMELOLib/Outline/Blur") {
       const Vector4 o = material->GetVector(kOffsets);
+      to.full = from.full;
+      if (empty) {
+        to.rect[0] = to.rect[1] = to.rect[2] = to.rect[3] = 0;
+        destination.MarkChanged();
+        return;
+      }
       glUseProgram(blur_.id());
       glUniform1i(blurSource_, 0);
       glUniform2f(blurStep_, o.x / static_cast<float>(src->width),
                   o.y / static_cast<float>(src->height));
+      const float sw = static_cast<float>(src->width), sh = static_cast<float>(src->height);
+      if (from.full)
+        glUniform4f(blurValid_, -1.0f, -1.0f, 2.0f, 2.0f);
+      else
+        glUniform4f(blurValid_, from.rect[0] / sw, from.rect[1] / sh, from.rect[2] / sw,
+                    from.rect[3] / sh);
       glDisable(GL_BLEND);
-      Pass(blur_, src->color, *dst);
+      // Four taps each way: the content spreads that far.
+      scaled(4.0f * std::fabs(o.x) + 1.0f, 4.0f * std::fabs(o.y) + 1.0f);
+      Pass(blur_, src->color, *dst, from.full ? nullptr : area);
+      if (!from.full) std::copy(area, area + 4, to.rect);
     } else {
+      if (empty) return;
+      scaled(0.0f, 0.0f);
       GLuint glow = 0;
       if (auto t = material->GetTexture(kGlowTex)) glow = TextureOf(*t);
       const Color c = material->GetColor(kGlowColor);
@@ -163,11 +211,13 @@ void GlTargets::Blit(const RenderTexture& source, RenderTexture& destination,
       glBindTexture(GL_TEXTURE_2D, glow);
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      Pass(halo_, src->color, *dst);
+      Pass(halo_, src->color, *dst, from.full ? nullptr : area);
       glDisable(GL_BLEND);
     }
   } else {
     gl_.Blit(*src, dst);
+    to.full = from.full;
+    std::copy(from.rect, from.rect + 4, to.rect);
   }
   destination.MarkChanged();
 }

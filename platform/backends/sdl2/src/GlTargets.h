@@ -41,14 +41,22 @@ class GlTargets : public RenderDevice {
   std::size_t framebufferCount() const { return targets_.size(); }
 
  private:
+  // Where a target's content lies: everywhere, or only inside `rect` (x0, y0, x1, y1 in its
+  // pixels from the bottom-left; empty when nothing), with zero around it. Masks drawn with a
+  // replacement shader know the box of their objects; the outline's passes then work only
+  // there (and not at all for an empty mask), which gives the same picture for far less.
   struct Target {
     std::unique_ptr<GlFramebuffer> own;
     GlFramebuffer* external = nullptr;  // the camera picture or the frame, during image effects
+    bool full = true;
+    int rect[4] = {0, 0, 0, 0};
   };
   GlFramebuffer* FramebufferOf(const RenderTexture& texture);
   void RunImageEffects(const Camera& camera, const GlFramebuffer& source, GlFramebuffer& destination);
   void BuildPrograms();
-  void Pass(const GlProgram& program, GLuint source, GlFramebuffer& destination);
+  // Draws `program` over `destination`, only inside `scissor` (x0, y0, x1, y1) when given.
+  void Pass(const GlProgram& program, GLuint source, GlFramebuffer& destination,
+            const int* scissor);
 
   GlRenderer& gl_;
   Renderer3D& world_;
@@ -57,7 +65,7 @@ class GlTargets : public RenderDevice {
   bool built_ = false;
   GLuint vao_ = 0;
   GlProgram blur_, halo_;
-  GLint blurSource_ = -1, blurStep_ = -1, haloSource_ = -1, haloGlow_ = -1, haloColor_ = -1,
+  GLint blurSource_ = -1, blurStep_ = -1, blurValid_ = -1, haloSource_ = -1, haloGlow_ = -1, haloColor_ = -1,
         haloCutOut_ = -1;
 };
 

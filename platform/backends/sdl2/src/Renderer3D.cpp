@@ -308,7 +308,35 @@ Renderer3D::GpuMesh* Renderer3D::MeshFor(const std::shared_ptr<Mesh>& shared) {
   return g.vertexCount ? &g : nullptr;
 }
 
+void Renderer3D::Cover(const Bounds& box, const float* viewProj, int gx, int gy, int gw, int gh) {
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (int k = 0; k < 8; ++k) {
+    const Vector3 e = box.extents;
+    const Vector3 p = box.center + Vector3(k & 1 ? e.x : -e.x, k & 2 ? e.y : -e.y, k & 4 ? e.z : -e.z);
+    const float cx = viewProj[0] * p.x + viewProj[4] * p.y + viewProj[8] * p.z + viewProj[12];
+    const float cy = viewProj[1] * p.x + viewProj[5] * p.y + viewProj[9] * p.z + viewProj[13];
+    const float cw = viewProj[3] * p.x + viewProj[7] * p.y + viewProj[11] * p.z + viewProj[15];
+    if (cw <= 1e-6f) {  // reaches behind the camera: take the whole view
+      x0 = y0 = -1.0f, x1 = y1 = 1.0f;
+      break;
+    }
+    x0 = std::min(x0, cx / cw), x1 = std::max(x1, cx / cw);
+    y0 = std::min(y0, cy / cw), y1 = std::max(y1, cy / cw);
+  }
+  auto px = [](float ndc, int at, int size) {
+    return at + static_cast<int>(std::floor((std::clamp(ndc, -1.0f, 1.0f) + 1.0f) * 0.5f * size));
+  };
+  const int r[4] = {px(x0, gx, gw) - 1, px(y0, gy, gh) - 1, px(x1, gx, gw) + 2, px(y1, gy, gh) + 2};
+  if (covered_[2] <= covered_[0]) {
+    std::copy(r, r + 4, covered_);
+  } else {
+    covered_[0] = std::min(covered_[0], r[0]), covered_[1] = std::min(covered_[1], r[1]);
+    covered_[2] = std::max(covered_[2], r[2]), covered_[3] = std::max(covered_[3], r[3]);
+  }
+}
+
 void Renderer3D::RenderInto(const Camera& camera, GlFramebuffer& target, const Shader* replacement) {
+  covered_[0] = covered_[1] = covered_[2] = covered_[3] = 0;
   GLint bound = 0, viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
   glGetIntegerv(GL_VIEWPORT, viewport);
@@ -545,6 +573,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
                           : v.vh / (2.0f * std::max(camPos.z, v.nearZ) * v.tanHalfY);
       it.coarse = radius * ppu < 48.0f;
     }
+    if (replacement_) Cover(box, viewProj, gx, gy, gw, gh);
     it.instance = collected_.size();
     Instance in;
     Mat3 m = Mat3::FromQuaternion(tr.rotation(), tr.lossyScale());

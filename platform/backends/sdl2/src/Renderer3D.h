@@ -66,6 +66,9 @@ class Renderer3D {
   // mesh in that shader's flat colour (white) and nothing else (no labels, sprites or effects).
   // The framebuffer bound before is bound again after.
   void RenderInto(const Camera& camera, GlFramebuffer& target, const Shader* replacement);
+  // After RenderInto with a replacement: the pixels (x0, y0, x1, y1, GL order from the
+  // bottom-left, x1 and y1 past the end) that hold what was drawn; empty when nothing was.
+  const int* covered() const { return covered_; }
   // Cameras with a target texture are drawn by this instead of onto the screen.
   std::function<void(const Camera&)> renderTargetTexture;
   // Cameras with image effects: drawn into `source`, then this draws into `destination`.
@@ -144,6 +147,9 @@ class Renderer3D {
   const RenderFrame* current_ = nullptr;  // while a frame is drawn
   const Shader* replacement_ = nullptr;   // while RenderInto draws with one
   bool intoTexture_ = false;              // while RenderInto draws
+  int covered_[4] = {0, 0, 0, 0};
+  // Widens covered_ by the target pixels of `box` in the view (viewport gx, gy, gw, gh).
+  void Cover(const Bounds& box, const float* viewProj, int gx, int gy, int gw, int gh);
   int triangles_ = 0;
 };
 

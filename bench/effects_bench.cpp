@@ -1,0 +1,182 @@
+// Effects drawn on SDL's offscreen driver (OpenGL; Mesa's llvmpipe where there is no GPU), over
+// the stage with a full grid at 540 × 960. Each figure is the extra drawing time of a frame with
+// the effect over the same frame without it (Sdl2FrameTimes::drawMs, the GL work finished):
+//   BM_ParticlesDrawn   about 2,000 live particles of one system: particles_ms, target <= 1.5 ms
+//                       (particles_budget = particles_ms / 1.5).
+//   BM_Outline/N        the outline filter on the camera around N = 1 ... 3 fighters:
+//                       outline_ms, target <= 1.5 ms (outline_budget = outline_ms / 1.5).
+//   BM_AllEffects       the particles, the outline around three fighters and a few trails at
+//                       once: frame_draw_ms of the whole frame, target <= 4 ms (frame_budget).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "actors/PlayerInfoWrapper.h"
+#include "persistence/PomeloStorageManager.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Transform.h"
+#include "platform/particles/ParticleSystem.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
+#include "platform/sdl2/Sdl2Backend.h"
+#include "platform/storage/DataPath.h"
+#include "presentation/OutlineFilter.h"
+#include "scene/MainScene.h"
+
+using namespace tl;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr int kOutlineLayer = 14;
+
+std::unique_ptr<Sdl2Backend> Boot() {
+  Debug::SetConsoleEnabled(false);
+  std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
+  const std::string dir = base + "/tierlane-effects-bench-" + std::to_string(::getpid());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  DataPath::SetOverride(dir);
+  Engine::Reset();
+  Screen::Reset();
+  PomeloStorageManager::Reset();
+  PlayerInfoWrapper w;
+  for (int c = 0; c < 15; ++c) w.infos.push_back({c, c % 8});
+  PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "PLAYER_INFO", w);
+  PomeloStorageManager::Reset();
+  Sdl2Options o;
+  o.hidden = true;
+  o.audio = false;
+  o.finishFrames = true;
+  o.fitToDisplay = false;
+  auto backend = std::make_unique<Sdl2Backend>(o);
+  backend->Open();
+  MainScene::Register(MainSceneOptions{MainScene::LoadData(MainScene::DefaultDataFile()), std::nullopt});
+  SceneManager::LoadScene(MainScene::kName);
+  for (int i = 0; i < 60; ++i) backend->StepFixed(kFrame);  // past the opening fade
+  return backend;
+}
+
+double DrawMs(Sdl2Backend& backend, int frames) {
+  double total = 0;
+  for (int i = 0; i < frames; ++i) {
+    backend.StepFixed(kFrame);
+    total += backend.lastFrame().drawMs;
+  }
+  return total / frames;
+}
+
+// A fountain over the grid keeping about 2,000 particles alive.
+Ref<ParticleSystem> Fountain(Sdl2Backend& backend) {
+  auto go = GameObject::Create("BenchFountain");
+  go->transform()->set_position({0, 1, 3});
+  auto ps = go->AddComponent<ParticleSystem>();
+  go->AddComponent<ParticleSystemRenderer>();
+  ps->main.maxParticles = 5000;
+  ps->main.startLifetime = 2.0f;
+  ps->main.startSpeed = MinMaxCurve::Between(0.5f, 2.5f);
+  ps->main.startSize = MinMaxCurve::Between(0.1f, 0.25f);
+  ps->main.startColor = Color(1, 0.7f, 0.2f, 0.8f);
+  ps->emission.rateOverTime = 1000.0f;
+  ps->colorOverLifetime.enabled = true;
+  ps->randomSeed = 7;
+  ps->Play();
+  for (int i = 0; i < 150; ++i) backend.StepFixed(kFrame);
+  return ps;
+}
+
+// Puts the drawn parts of the first `n` fighters on the outline layer.
+void MarkFighters(int n) {
+  Ref<GameObject> players = GameObject::Find("Players");
+  if (!players) return;
+  Ref<Transform> t = players->transform();
+  for (int i = 0; i < t->childCount() && i < n; ++i)
+    for (const Ref<Renderer>& r : t->GetChild(i)->gameObject()->GetComponentsInChildren<Renderer>())
+      r->gameObject()->set_layer(kOutlineLayer);
+}
+
+Ref<OutlineFilter> Outline() {
+  Ref<Camera> cam = Camera::main();
+  auto f = cam->gameObject()->AddComponent<OutlineFilter>();
+  f->outlineLayer = 1 << kOutlineLayer;
+  f->width = 4.0f;
+  f->color = Color(1, 0.9f, 0.3f, 1);
+  f->cutOut = 1.0f;
+  return f;
+}
+
+void BM_ParticlesDrawn(benchmark::State& state) {
+  auto backend = Boot();
+  auto ps = Fountain(*backend);
+  double with = 0, without = 0;
+  for (auto _ : state) {
+    ps->gameObject()->SetActive(false);
+    without += DrawMs(*backend, 4);
+    ps->gameObject()->SetActive(true);
+    with += DrawMs(*backend, 4);
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double extra = std::max(0.0, (with - without) / n);
+  state.counters["particles"] = ps->particleCount();
+  state.counters["particles_ms"] = extra;
+  state.counters["particles_budget"] = extra / 1.5;
+  state.counters["frame_draw_ms"] = with / n;
+}
+BENCHMARK(BM_ParticlesDrawn)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+void BM_Outline(benchmark::State& state) {
+  auto backend = Boot();
+  MarkFighters(static_cast<int>(state.range(0)));
+  auto filter = Outline();
+  double with = 0, without = 0;
+  for (auto _ : state) {
+    filter->set_enabled(false);
+    without += DrawMs(*backend, 4);
+    filter->set_enabled(true);
+    with += DrawMs(*backend, 4);
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double extra = std::max(0.0, (with - without) / n);
+  state.counters["outline_ms"] = extra;
+  state.counters["outline_budget"] = extra / 1.5;
+  state.counters["frame_draw_ms"] = with / n;
+}
+BENCHMARK(BM_Outline)->ArgName("fighters")->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+void BM_AllEffects(benchmark::State& state) {
+  auto backend = Boot();
+  auto ps = Fountain(*backend);
+  MarkFighters(3);
+  Outline();
+  for (int i = 0; i < 8; ++i) {
+    auto line = GameObject::Create("BenchTrail")->AddComponent<LineRenderer>();
+    std::vector<Vector3> points;
+    for (int k = 0; k < 12; ++k) points.push_back({-2.0f + 0.5f * i, 0.5f, 1.0f + 0.3f * k});
+    line->SetPositions(points);
+    line->set_startWidth(0.08f);
+    line->set_endWidth(0.0f);
+  }
+  double draw = 0;
+  for (auto _ : state) draw += DrawMs(*backend, 1);
+  const double ms = draw / static_cast<double>(state.iterations());
+  state.counters["frame_draw_ms"] = ms;
+  state.counters["frame_budget"] = ms / 4.0;
+}
+BENCHMARK(BM_AllEffects)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

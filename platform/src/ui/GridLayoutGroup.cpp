@@ -37,9 +37,29 @@ void EnsureLayoutSystem() {
   engine.AddSystem(EnginePhase::Render, "UILayout", [] { UI::UpdateLayout(); }, -200);
 }
 
+// Every group that has been enabled; UpdateLayout walks these instead of searching the scene
+// each frame. Handles of destroyed groups are dropped when next walked.
+std::vector<Ref<GridLayoutGroup>>& Registered() {
+  static auto* groups = new std::vector<Ref<GridLayoutGroup>>();  // never freed: used until exit
+  return *groups;
+}
+
 }  // namespace
 
+std::vector<Ref<GridLayoutGroup>> GridLayoutGroup::EnabledGroups() {
+  std::vector<Ref<GridLayoutGroup>>& groups = Registered();
+  std::erase_if(groups, [](const Ref<GridLayoutGroup>& g) { return !g; });
+  std::vector<Ref<GridLayoutGroup>> out;
+  for (const Ref<GridLayoutGroup>& g : groups)
+    if (g->isActiveAndEnabled()) out.push_back(g);
+  return out;
+}
+
 void GridLayoutGroup::OnEnable() {
+  std::vector<Ref<GridLayoutGroup>>& groups = Registered();
+  bool known = false;
+  for (const Ref<GridLayoutGroup>& g : groups) known = known || g.Get() == this;
+  if (!known) groups.emplace_back(this);
   EnsureLayoutSystem();
   SetLayout();
 }

@@ -96,7 +96,7 @@ void UI::HitTestAll(Vector2 p, std::vector<Ref<Graphic>>& out) {
 }
 
 void UI::UpdateLayout() {
-  std::vector<Ref<GridLayoutGroup>> grids = Object::FindObjectsOfType<GridLayoutGroup>();
+  std::vector<Ref<GridLayoutGroup>> grids = GridLayoutGroup::EnabledGroups();
   auto depth = [](const Ref<GridLayoutGroup>& g) {
     int d = 0;
     for (const Transform* t = g->gameObjectPtr()->transformPtr(); t; t = t->parentPtr()) ++d;
@@ -105,7 +105,7 @@ void UI::UpdateLayout() {
   std::stable_sort(grids.begin(), grids.end(),
                    [&](const auto& a, const auto& b) { return depth(a) < depth(b); });
   for (const Ref<GridLayoutGroup>& g : grids)
-    if (g->isActiveAndEnabled()) g->SetLayout();
+    if (g && g->isActiveAndEnabled()) g->SetLayout();
 }
 
 Ref<Canvas> UI::CreateCanvas(std::string name, Vector2 referenceResolution, float match,

@@ -2,6 +2,8 @@
 // Places the active children (with a RectTransform) in a grid of equal cells inside this element.
 // The layout is applied when the group becomes enabled, by UI::UpdateLayout (before every hit
 // test, and once a frame before the frame is drawn) or by SetLayout.
+#include <vector>
+
 #include "platform/core/MonoBehaviour.h"
 #include "platform/math/Vector2.h"
 #include "platform/ui/TextAnchor.h"
@@ -30,6 +32,9 @@ class GridLayoutGroup : public MonoBehaviour {
   int constraintCount = 2;  // values below 1 count as 1
 
   void OnEnable() override;
+
+  // The live groups that are active and enabled now, in the order they were first enabled.
+  static std::vector<Ref<GridLayoutGroup>> EnabledGroups();
 
   // Positions and sizes the children now.
   void SetLayout();

@@ -21,6 +21,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/render/Shader.h"
+#include "Sdl2WindowTest.h"
 #include "platform/sdl2/Sdl2Backend.h"
 #include "platform/storage/FileIO.h"
 
@@ -34,19 +35,10 @@ struct Rgb {
 
 const Rgb kBackground{0, 0, 77};
 
-class Sdl2EffectsTest : public ::testing::Test {
+class Sdl2EffectsTest : public Sdl2WindowTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-  }
   void SetUp() override {
-    Engine::Reset();
-    Sdl2Options o;
-    o.hidden = true;
-    o.fitToDisplay = false;
-    backend = std::make_unique<Sdl2Backend>(o);
-    backend->Open();
+    OpenWindow();
     // Looking along +z, 10 units high over the 960 pixels: 96 pixels a unit, the origin at the
     // middle of the screen.
     auto go = GameObject::Create("Main Camera");
@@ -56,10 +48,6 @@ class Sdl2EffectsTest : public ::testing::Test {
     cam->orthographicSize = 5.0f;
     cam->backgroundColor = Color(0.0f, 0.0f, 0.3f);
     go->transform()->set_position(Vector3(0, 0, -10));
-  }
-  void TearDown() override {
-    backend.reset();
-    Engine::Reset();
   }
 
   // Steps one frame, keeps the picture as `name`.png and returns it.
@@ -97,7 +85,6 @@ class Sdl2EffectsTest : public ::testing::Test {
   }
 
   LogCapture logs;
-  std::unique_ptr<Sdl2Backend> backend;
   Ref<Camera> cam;
 };
 

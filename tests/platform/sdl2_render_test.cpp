@@ -20,6 +20,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/render/Shader.h"
+#include "Sdl2WindowTest.h"
 #include "platform/sdl2/Sdl2Backend.h"
 #include "platform/storage/FileIO.h"
 #include "platform/ui/TextMesh.h"
@@ -60,24 +61,11 @@ int CountNear(const ScreenPixels& p, Rect area, Rgb c, int tolerance = 40) {
   return n;
 }
 
-class Sdl2RenderTest : public ::testing::Test {
+class Sdl2RenderTest : public Sdl2WindowTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-  }
 
   void SetUp() override {
-    Engine::Reset();
-    Sdl2Options o;
-    o.hidden = true;
-    o.fitToDisplay = false;
-    backend = std::make_unique<Sdl2Backend>(o);
-    backend->Open();
-  }
-  void TearDown() override {
-    backend.reset();
-    Engine::Reset();
+    OpenWindow();
   }
 
   Ref<Camera> MakeCamera() {
@@ -111,7 +99,6 @@ class Sdl2RenderTest : public ::testing::Test {
   }
 
   LogCapture logs;
-  std::unique_ptr<Sdl2Backend> backend;
 };
 
 TEST_F(Sdl2RenderTest, WindowAnswersTheScreenQueriesAtPortraitSize) {

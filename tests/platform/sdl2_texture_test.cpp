@@ -19,6 +19,7 @@
 #include "platform/render/ScreenCapture.h"
 #include "platform/render/Shader.h"
 #include "platform/render/SpriteRenderer.h"
+#include "Sdl2WindowTest.h"
 #include "platform/sdl2/Sdl2Backend.h"
 #include "platform/storage/FileIO.h"
 #include "platform/texture/Texture2D.h"
@@ -61,21 +62,13 @@ struct Overlay : MonoBehaviour {
   }
 };
 
-class Sdl2TextureTest : public ::testing::Test {
+class Sdl2TextureTest : public Sdl2WindowTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-  }
   void SetUp() override {
-    Engine::Reset();
     Screen::Reset();
-    Sdl2Options o;
-    o.hidden = true;
-    o.fitToDisplay = false;
+    Sdl2Options o = WindowOptions();
     o.audio = false;
-    backend = std::make_unique<Sdl2Backend>(o);
-    backend->Open();
+    OpenWindow(o);
     auto go = GameObject::Create("Main Camera");
     go->set_tag("MainCamera");
     cam = go->AddComponent<Camera>();
@@ -85,8 +78,7 @@ class Sdl2TextureTest : public ::testing::Test {
     go->transform()->set_position(Vector3(0, 0, -10));
   }
   void TearDown() override {
-    backend.reset();
-    Engine::Reset();
+    Sdl2WindowTest::TearDown();
     Screen::Reset();
   }
   ScreenPixels Frame(const std::string& name) {
@@ -100,7 +92,6 @@ class Sdl2TextureTest : public ::testing::Test {
     return *p;
   }
   LogCapture logs;
-  std::unique_ptr<Sdl2Backend> backend;
   Ref<Camera> cam;
 };
 

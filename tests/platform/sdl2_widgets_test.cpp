@@ -13,6 +13,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ScreenCapture.h"
+#include "Sdl2WindowTest.h"
 #include "platform/sdl2/Sdl2Backend.h"
 #include "platform/texture/Texture2D.h"
 #include "platform/ui/UI.h"
@@ -33,27 +34,14 @@ bool Near(Rgb a, Rgb b, int tolerance = 60) {
   return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) <= tolerance;
 }
 
-class Sdl2WidgetsTest : public ::testing::Test {
+class Sdl2WidgetsTest : public Sdl2WindowTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-  }
   void SetUp() override {
-    Engine::Reset();
-    Sdl2Options o;
-    o.hidden = true;
-    o.fitToDisplay = false;
-    backend = std::make_unique<Sdl2Backend>(o);
-    backend->Open();
+    OpenWindow();
     Ref<GameObject> cam = GameObject::Create("Main Camera");
     cam->set_tag("MainCamera");
     cam->AddComponent<Camera>()->backgroundColor = Color(0, 0, 0, 1);
     canvas = UI::CreateCanvas("Canvas", Vector2(540, 960));  // one canvas unit per pixel
-  }
-  void TearDown() override {
-    backend.reset();
-    Engine::Reset();
   }
   ScreenPixels Frame() {
     backend->StepFixed(1.0 / 60.0);
@@ -87,7 +75,6 @@ class Sdl2WidgetsTest : public ::testing::Test {
   }
 
   LogCapture logs;
-  std::unique_ptr<Sdl2Backend> backend;
   Ref<Canvas> canvas;
 };
 

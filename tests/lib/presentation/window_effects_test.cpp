@@ -16,6 +16,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/render/Shader.h"
+#include "Sdl2WindowTest.h"
 #include "platform/sdl2/Sdl2Backend.h"
 #include "platform/storage/FileIO.h"
 #include "presentation/CaptchaRenderTarget.h"
@@ -30,19 +31,10 @@ struct Rgb {
 };
 const Rgb kBackground{0, 0, 77}, kGreen{0, 200, 0};
 
-class WindowEffectsTest : public ::testing::Test {
+class WindowEffectsTest : public Sdl2WindowTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-  }
   void SetUp() override {
-    Engine::Reset();
-    Sdl2Options o;
-    o.hidden = true;
-    o.fitToDisplay = false;
-    backend = std::make_unique<Sdl2Backend>(o);
-    backend->Open();
+    OpenWindow();
     // Looking along +z, 96 pixels a unit, the origin in the middle of the 540 × 960 screen.
     camGo = GameObject::Create("Main Camera");
     camGo->set_tag("MainCamera");
@@ -51,10 +43,6 @@ class WindowEffectsTest : public ::testing::Test {
     cam->orthographicSize = 5.0f;
     cam->backgroundColor = Color(0.0f, 0.0f, 0.3f);
     camGo->transform()->set_position(Vector3(0, 0, -10));
-  }
-  void TearDown() override {
-    backend.reset();
-    Engine::Reset();
   }
   static std::filesystem::path Dir() {
     auto d = std::filesystem::path(TL_BINARY_DIR) / "artefacts" / "window_effects";
@@ -89,7 +77,6 @@ class WindowEffectsTest : public ::testing::Test {
   }
 
   LogCapture logs;
-  std::unique_ptr<Sdl2Backend> backend;
   Ref<GameObject> camGo;
   Ref<Camera> cam;
 };

@@ -27,49 +27,21 @@
 #include "platform/sdl2/Sdl2Backend.h"
 #include "platform/storage/DataPath.h"
 #include "presentation/OutlineFilter.h"
+#include "StageWindow.h"
 #include "scene/MainScene.h"
 
 using namespace tl;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+using bench::kFrame;
+using bench::MeanDrawMs;
 constexpr int kOutlineLayer = 14;
 
 std::unique_ptr<Sdl2Backend> Boot() {
-  Debug::SetConsoleEnabled(false);
-  std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-  const std::string dir = base + "/tierlane-effects-bench-" + std::to_string(::getpid());
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  DataPath::SetOverride(dir);
-  Engine::Reset();
-  Screen::Reset();
-  PomeloStorageManager::Reset();
-  PlayerInfoWrapper w;
-  for (int c = 0; c < 15; ++c) w.infos.push_back({c, c % 8});
-  PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "PLAYER_INFO", w);
-  PomeloStorageManager::Reset();
-  Sdl2Options o;
-  o.hidden = true;
-  o.audio = false;
-  o.finishFrames = true;
-  o.fitToDisplay = false;
-  auto backend = std::make_unique<Sdl2Backend>(o);
-  backend->Open();
-  MainScene::Register(MainSceneOptions{MainScene::LoadData(MainScene::DefaultDataFile()), std::nullopt});
-  SceneManager::LoadScene(MainScene::kName);
-  for (int i = 0; i < 60; ++i) backend->StepFixed(kFrame);  // past the opening fade
-  return backend;
-}
-
-double DrawMs(Sdl2Backend& backend, int frames) {
-  double total = 0;
-  for (int i = 0; i < frames; ++i) {
-    backend.StepFixed(kFrame);
-    total += backend.lastFrame().drawMs;
-  }
-  return total / frames;
+  // 60 frames: past the opening fade.
+  return bench::OpenStageWindow("effects-bench", MainScene::LoadData(MainScene::DefaultDataFile()),
+                                540, 60);
 }
 
 // A fountain over the grid keeping about 2,000 particles alive.
@@ -117,9 +89,9 @@ void BM_ParticlesDrawn(benchmark::State& state) {
   double with = 0, without = 0;
   for (auto _ : state) {
     ps->gameObject()->SetActive(false);
-    without += DrawMs(*backend, 4);
+    without += MeanDrawMs(*backend, 4);
     ps->gameObject()->SetActive(true);
-    with += DrawMs(*backend, 4);
+    with += MeanDrawMs(*backend, 4);
   }
   const double n = static_cast<double>(state.iterations());
   const double extra = std::max(0.0, (with - without) / n);
@@ -137,9 +109,9 @@ void BM_Outline(benchmark::State& state) {
   double with = 0, without = 0;
   for (auto _ : state) {
     filter->set_enabled(false);
-    without += DrawMs(*backend, 4);
+    without += MeanDrawMs(*backend, 4);
     filter->set_enabled(true);
-    with += DrawMs(*backend, 4);
+    with += MeanDrawMs(*backend, 4);
   }
   const double n = static_cast<double>(state.iterations());
   const double extra = std::max(0.0, (with - without) / n);
@@ -163,7 +135,7 @@ void BM_AllEffects(benchmark::State& state) {
     line->set_endWidth(0.0f);
   }
   double draw = 0;
-  for (auto _ : state) draw += DrawMs(*backend, 1);
+  for (auto _ : state) draw += MeanDrawMs(*backend, 1);
   const double ms = draw / static_cast<double>(state.iterations());
   state.counters["frame_draw_ms"] = ms;
   state.counters["frame_budget"] = ms / 4.0;

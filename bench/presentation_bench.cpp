@@ -25,13 +25,15 @@
 #include "platform/sdl2/Sdl2Backend.h"
 #include "platform/storage/DataPath.h"
 #include "presentation/FadeManager.h"
+#include "StageWindow.h"
 #include "scene/MainScene.h"
 
 using namespace tl;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+using bench::kFrame;
+using bench::MeanDrawMs;
 double baselineDrawMs = 0.0;  // scale 1, measured by the first BM_RenderScale run
 
 std::string Dir() {
@@ -41,40 +43,10 @@ std::string Dir() {
   return dir;
 }
 
-// The stage with a full grid, in an offscreen 540 × 960 window.
+// The stage with a full grid, in an offscreen 540 × 960 window, past the opening fade.
 std::unique_ptr<Sdl2Backend> Boot() {
-  Debug::SetConsoleEnabled(false);
-  const std::string dir = Dir();
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  DataPath::SetOverride(dir);
-  Engine::Reset();
-  Screen::Reset();
-  PomeloStorageManager::Reset();
-  PlayerInfoWrapper w;
-  for (int c = 0; c < 15; ++c) w.infos.push_back({c, c % 8});
-  PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "PLAYER_INFO", w);
-  PomeloStorageManager::Reset();
-  Sdl2Options o;
-  o.hidden = true;
-  o.audio = false;
-  o.finishFrames = true;
-  o.fitToDisplay = false;
-  auto backend = std::make_unique<Sdl2Backend>(o);
-  backend->Open();
-  MainScene::Register(MainSceneOptions{MainScene::LoadData(MainScene::DefaultDataFile()), std::nullopt});
-  SceneManager::LoadScene(MainScene::kName);
-  for (int i = 0; i < 60; ++i) backend->StepFixed(kFrame);  // past the opening fade
-  return backend;
-}
-
-double DrawMs(Sdl2Backend& backend, int frames) {
-  double total = 0;
-  for (int i = 0; i < frames; ++i) {
-    backend.StepFixed(kFrame);
-    total += backend.lastFrame().drawMs;
-  }
-  return total / frames;
+  return bench::OpenStageWindow("present-bench", MainScene::LoadData(MainScene::DefaultDataFile()),
+                                540, 60);
 }
 
 void BM_OverlayFade(benchmark::State& state) {
@@ -83,10 +55,10 @@ void BM_OverlayFade(benchmark::State& state) {
   double with = 0, without = 0;
   for (auto _ : state) {
     fade->Hide();
-    without += DrawMs(*backend, 4);
+    without += MeanDrawMs(*backend, 4);
     fade->fadeColor = Color(0, 0, 0, 0.5f);
     fade->fadeAlpha = 0.5f;
-    with += DrawMs(*backend, 4);
+    with += MeanDrawMs(*backend, 4);
   }
   const double n = static_cast<double>(state.iterations());
   const double overlay = std::max(0.0, (with - without) / n);
@@ -102,7 +74,7 @@ void BM_RenderScale(benchmark::State& state) {
   Screen::SetResolution(static_cast<int>(540 * scale), static_cast<int>(960 * scale));
   backend->StepFixed(kFrame);
   double draw = 0;
-  for (auto _ : state) draw += DrawMs(*backend, 1);
+  for (auto _ : state) draw += MeanDrawMs(*backend, 1);
   const double ms = draw / static_cast<double>(state.iterations());
   state.counters["draw_ms"] = ms;
   if (state.range(0) == 100) baselineDrawMs = ms;

@@ -24,13 +24,14 @@
 #include "platform/sdl2/Sdl2Backend.h"
 #include "platform/storage/DataPath.h"
 #include "platform/ui/Button.h"
+#include "StageWindow.h"
 #include "scene/MainScene.h"
 
 using namespace tl;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+using bench::kFrame;
 double DrawBudgetMs(int width) { return width > 540 ? 3.0 : 1.5; }
 
 SceneData TenRows() {
@@ -45,33 +46,9 @@ SceneData TenRows() {
   return SceneData::Parse(doc.dump(), "Main.json");
 }
 
-// The stage with a full grid in a fresh data folder, drawn in an offscreen window.
+// The stage with a full grid and ten enemy rows, drawn in an offscreen window.
 std::unique_ptr<Sdl2Backend> Boot(int width = 540) {
-  Debug::SetConsoleEnabled(false);
-  std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-  std::string dir = base + "/tierlane-sdl2-bench-" + std::to_string(::getpid());
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  DataPath::SetOverride(dir);
-  Engine::Reset();
-  PomeloStorageManager::Reset();
-  PlayerInfoWrapper w;
-  for (int c = 0; c < 15; ++c) w.infos.push_back({c, c % 8});
-  PomeloStorageManager::Save(PomeloStorageFilename::Main_Data, "PLAYER_INFO", w);
-  PomeloStorageManager::Reset();
-  Sdl2Options o;
-  o.hidden = true;
-  o.audio = false;
-  o.finishFrames = true;  // the drawing time runs until the GPU is done
-  o.fitToDisplay = false;
-  o.width = width;
-  o.height = width * 16 / 9;
-  auto backend = std::make_unique<Sdl2Backend>(o);
-  backend->Open();
-  MainScene::Register(MainSceneOptions{TenRows(), std::nullopt});
-  SceneManager::LoadScene(MainScene::kName);
-  for (int i = 0; i < 3; ++i) backend->StepFixed(kFrame);
-  return backend;
+  return bench::OpenStageWindow("sdl2-bench", TenRows(), width, 3);
 }
 
 void Report(benchmark::State& state, double logic, double draw, const Sdl2FrameTimes& last) {

@@ -345,9 +345,9 @@ Job ParseJob(const Json& j) {
 // by SIGKILL) on every job of that stage; STAGE:FILE only while FILE does not exist yet (it is
 // created first), so the job fails once.
 void CrashIfAsked(const Json& job) {
-  const char* spec = std::getenv("TIERLANE_BALANCE_CRASH");
-  if (!spec || !*spec || job.value("kind", std::string()) == "info") return;
-  std::string s = spec;
+  const char* crashAt = std::getenv("TIERLANE_BALANCE_CRASH");
+  if (!crashAt || !*crashAt || job.value("kind", std::string()) == "info") return;
+  std::string s = crashAt;
   std::size_t colon = s.find(':');
   long long stage = 0;
   if (!driver::ParseInt(s.substr(0, colon), stage) || job.value("stage", 0) != stage) return;

@@ -210,8 +210,6 @@ void ApplySafeArea(const std::optional<std::array<float, 4>>& insets) {
   }
 }
 
-namespace {
-// A 32-bit float as the double that prints as its shortest decimal form.
 double Shortest(float f) {
   if (!std::isfinite(f)) return 0.0;
   char buf[64];
@@ -220,7 +218,6 @@ double Shortest(float f) {
   std::from_chars(buf, r.ptr, d);
   return d;
 }
-}  // namespace
 
 Json PresentationState() {
   Json pres = Json::object();

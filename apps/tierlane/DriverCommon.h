@@ -53,6 +53,10 @@ void LoadMainScene(MainSceneOptions scene);
 // behind another, say), what is in the way; then nothing should be pressed.
 std::string DragPoints(const Ref<Player>& fighter, int to, Vector2& start, Vector2& end);
 
+// A 32-bit float as the double that prints as its shortest decimal form (0 when not finite),
+// so answers show 0.1 rather than 0.10000000149011612.
+double Shortest(float f);
+
 // The "How to play" pages: {"open": bool, "page": n}, page -1 while closed.
 Json HelpState();
 // The button a `help` command presses: "open" (the "?" button), "next", "prev" or "close";

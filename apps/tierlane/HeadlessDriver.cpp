@@ -3,7 +3,6 @@
 #include "DriverCommon.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -43,6 +42,7 @@ using driver::Fail;
 using driver::Ok;
 using driver::ParseInt;
 using driver::ParseNumber;
+using driver::Shortest;
 using driver::Split;
 
 namespace {
@@ -50,15 +50,6 @@ namespace {
 constexpr int kDragFrames = 12;
 constexpr double kDefaultUntilSeconds = 120.0;
 
-// A 32-bit float as the double that prints as its shortest decimal form.
-double J(float f) {
-  if (!std::isfinite(f)) return 0.0;
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, f);
-  double d = 0.0;
-  std::from_chars(buf, r.ptr, d);
-  return d;
-}
 
 const char* kUsage =
     "usage: tierlane --headless [--data-dir DIR] [--scene FILE] [--mode warrior|gunner] "
@@ -135,7 +126,7 @@ void HeadlessDriver::Start() {
 
 void HeadlessDriver::StepFrames(int frames) { backend_.StepFrames(frames); }
 
-double HeadlessDriver::GameTime() const { return J(Time::time()); }
+double HeadlessDriver::GameTime() const { return Shortest(Time::time()); }
 
 std::string HeadlessDriver::PhaseName() const {
   if (!StageManager::ExistsInstance()) return "preparing";
@@ -180,8 +171,8 @@ Json HeadlessDriver::State() const {
     f["tier"] = p->tier;
     f["hp"] = p->currentHp;
     f["label"] = p->text_debug ? p->text_debug->text : "";
-    f["x"] = J(pos.x);
-    f["z"] = J(pos.z);
+    f["x"] = Shortest(pos.x);
+    f["z"] = Shortest(pos.z);
     grid.push_back(f);
   }
   s["grid"] = grid;
@@ -193,7 +184,7 @@ Json HeadlessDriver::State() const {
     j["active"] = g->isActive;
     j["goaled"] = g->isGoaled;
     j["defeated"] = g->isDefeated;
-    j["z"] = J(g->transform()->position().z);
+    j["z"] = Shortest(g->transform()->position().z);
     j["fighters"] = g->Players().size();
     groups.push_back(j);
   }

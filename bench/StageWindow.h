@@ -4,6 +4,7 @@
 // Shared by the window benchmarks.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,6 +27,10 @@ inline constexpr double kFrame = 1.0 / 60.0;
 // `settleFrames` frames before it is handed back.
 inline std::unique_ptr<Sdl2Backend> OpenStageWindow(const std::string& name, SceneData data,
                                                     int width, int settleFrames) {
+  // SDL's offscreen driver (GL over EGL, no display) and no sound device, unless the caller
+  // chose others.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
   Debug::SetConsoleEnabled(false);
   std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
   const std::string dir = base + "/tierlane-" + name + "-" + std::to_string(::getpid());

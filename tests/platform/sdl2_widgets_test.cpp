@@ -1,5 +1,6 @@
 // What the window draws of the UI widgets: colour markup run by run (a transparent run keeps the
-// line's width), filled images and raw images whose texture repeats.
+// line's width), filled images and raw images whose texture repeats, and a canvas drawn by a
+// camera behind its world.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -12,6 +13,11 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Shader.h"
 #include "platform/render/ScreenCapture.h"
 #include "Sdl2WindowTest.h"
 #include "platform/sdl2/Sdl2Backend.h"
@@ -201,6 +207,48 @@ TEST_F(Sdl2WidgetsTest, HalfAndQuarterTurnFillsTurnAboutAnEdgeOrACorner) {
       EXPECT_TRUE(Near(PixelAt(p, pt.x, pt.y), pt.filled ? yellow : black))
           << c.what << " at " << pt.x << "," << pt.y << (pt.filled ? " is filled" : " is open");
   }
+}
+
+}  // namespace
+}  // namespace tl
+
+namespace tl {
+namespace {
+
+TEST_F(Sdl2WidgetsTest, ACameraCanvasLiesBehindTheWorldAndUnderTheOverlays) {
+  Ref<Camera> cam = GameObject::FindWithTag("MainCamera")->GetComponent<Camera>();
+  cam->transform()->set_position(Vector3(0, 0, -5));
+  cam->transform()->LookAt(Vector3(0, 0, 0));
+  Ref<GameObject> cube = GameObject::Create("Cube");
+  cube->AddComponent<MeshFilter>()->sharedMesh = Mesh::Cube();
+  auto mat = Material::Create("Red", Shader::Find("Unlit/Color"));
+  mat->SetColor(Color(1, 0, 0, 1));
+  cube->AddComponent<MeshRenderer>()->set_sharedMaterial(mat);
+
+  // A blue backdrop over the whole screen, drawn by the camera, and a green overlay square in
+  // the middle; the backdrop's higher sorting order does not lift it over the overlay.
+  Ref<Canvas> back = UI::CreateCanvas("Backdrop", Vector2(540, 960), 0.0f, 10);
+  back->renderMode = RenderMode::ScreenSpaceCamera;
+  back->worldCamera = cam;
+  Ref<Image> blue = UI::Create<Image>("Blue", back->transform());
+  blue->rectTransform()->StretchToParent();
+  blue->type = Image::Type::Filled;  // a plain rectangle, no rounded corners
+  blue->color = Color(0, 0, 1, 1);
+  Ref<Image> green = UI::Create<Image>("Green", canvas->transform());
+  green->rectTransform()->sizeDelta = {20, 20};
+  green->type = Image::Type::Filled;
+  green->color = Color(0, 1, 0, 1);
+
+  ScreenPixels p = Frame();
+  EXPECT_TRUE(Near(PixelAt(p, 20, 20), {0, 0, 255})) << "the backdrop where the world is empty";
+  EXPECT_TRUE(Near(PixelAt(p, 270, 520), {255, 0, 0})) << "the cube over the backdrop";
+  EXPECT_TRUE(Near(PixelAt(p, 270, 480), {0, 255, 0})) << "the overlay over both";
+
+  // Without its camera the canvas is an overlay: over the cube.
+  back->worldCamera = Ref<Camera>();
+  ScreenPixels q = Frame();
+  EXPECT_TRUE(Near(PixelAt(q, 270, 520), {0, 0, 255}));
+  EXPECT_TRUE(Near(PixelAt(q, 20, 20), {0, 0, 255}));
 }
 
 }  // namespace

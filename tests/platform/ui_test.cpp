@@ -303,6 +303,45 @@ TEST_F(UITest, DrawListOrdersCanvasesSkipsHiddenPartsAndClipsToLiveScrollViews) 
   ExpectRect(items[2].clipRect, 220, 455, 100, 50);
 }
 
+TEST_F(UITest, CameraCanvasesLieUnderTheOverlaysAndFallBackToOverlaysWithoutACamera) {
+  Ref<Image> front = UI::Create<Image>("front", canvas->transform());
+  front->rectTransform()->sizeDelta = {100, 100};
+  Ref<GameObject> camGo = GameObject::Create("Cam");
+  Ref<Camera> cam = camGo->AddComponent<Camera>();
+  // Highest sorting order of all, yet drawn by the camera: under every overlay.
+  Ref<Canvas> back = UI::CreateCanvas("Back", {1080, 1920}, 0, 50);
+  back->renderMode = RenderMode::ScreenSpaceCamera;
+  back->worldCamera = cam;
+  Ref<Image> backdrop = UI::Create<Image>("backdrop", back->transform());
+  backdrop->rectTransform()->StretchToParent();
+  Ref<RectTransform> nested = UI::CreateRect("nested", back->transform());
+  Ref<Canvas> inner = nested->gameObject()->AddComponent<Canvas>();
+  Ref<Image> deep = UI::Create<Image>("deep", nested->transform());
+
+  auto order = [] {
+    std::vector<std::string> out;
+    for (const UI::DrawItem& item : UI::CollectGraphics())
+      out.push_back(item.graphic->gameObject()->name() + (item.camera ? "@cam" : ""));
+    return out;
+  };
+  EXPECT_EQ(order(), (std::vector<std::string>{"backdrop@cam", "deep@cam", "front"}));
+  EXPECT_EQ(inner->drawingCamera(), cam.Get()) << "a nested canvas goes with its root";
+  const Vector2 centre(270, 480), corner(20, 20);
+  EXPECT_TRUE(UI::HitTest(centre) == front);
+  EXPECT_TRUE(UI::HitTest(corner) == backdrop) << "hit where nothing covers it";
+
+  // A camera that is off, or none: the canvas is an overlay again, on top by its sorting order.
+  camGo->SetActive(false);
+  EXPECT_EQ(order(), (std::vector<std::string>{"front", "backdrop", "deep"}));
+  EXPECT_TRUE(UI::HitTest(centre) == deep);
+  camGo->SetActive(true);
+  back->worldCamera = Ref<Camera>();
+  EXPECT_EQ(back->drawingCamera(), nullptr);
+  back->renderMode = RenderMode::ScreenSpaceOverlay;
+  back->worldCamera = cam;
+  EXPECT_EQ(back->drawingCamera(), nullptr) << "only the camera mode is drawn by a camera";
+}
+
 TEST_F(UITest, ToggleFlipsAndSliderFollowsThePointer) {
   Ref<Image> box = UI::Create<Image>("Toggle", canvas->transform());
   box->rectTransform()->anchoredPosition = {0, 400};

@@ -2,6 +2,7 @@
 
 #include "platform/core/Transform.h"
 #include "platform/input/EventSystem.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UI.h"
@@ -54,6 +55,16 @@ Rect Canvas::pixelRect() const {
 
 Ref<RectTransform> Canvas::rectTransform() const {
   return GetComponent<RectTransform>();
+}
+
+Camera* Canvas::drawingCamera() const {
+  if (!isRootCanvas()) {
+    Ref<Canvas> root = rootCanvas();
+    return root && root.Get() != this ? root->drawingCamera() : nullptr;
+  }
+  if (renderMode != RenderMode::ScreenSpaceCamera) return nullptr;
+  Camera* c = worldCamera.Get();
+  return c && c->isActiveAndEnabled() ? c : nullptr;
 }
 
 }  // namespace tl

@@ -21,6 +21,7 @@ struct Walker {
   std::unordered_set<const GameObject*> clippers;  // viewports of live scroll rects
   std::vector<UI::DrawItem>* out;
   int order;
+  const Camera* camera;
 
   void Visit(const Transform* t, Rect clip) {
     const GameObject* go = t->gameObjectPtr();
@@ -36,7 +37,7 @@ struct Walker {
       Ref<Component> c = go->GetComponentAt(i);
       Graphic* g = c ? detail::ComponentCast<Graphic>(c.Get()) : nullptr;
       if (!g || !g->isActiveAndEnabled()) continue;
-      out->push_back(UI::DrawItem{Ref<Graphic>(g), g->screenRect(), clip, order});
+      out->push_back(UI::DrawItem{Ref<Graphic>(g), g->screenRect(), clip, order, camera});
     }
     for (const Transform* child : t->children()) Visit(child, clip);
   }
@@ -54,11 +55,18 @@ std::vector<UI::DrawItem> UI::CollectGraphics() {
     if (ScrollRect* scroll = detail::ComponentCast<ScrollRect>(c)) scrolls.push_back(scroll);
     return true;
   });
-  std::vector<Canvas*> roots;
+  struct Root {
+    Canvas* canvas;
+    const Camera* camera;
+  };
+  std::vector<Root> roots;
   for (Canvas* c : canvases)
-    if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
-  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
-    return a->sortingOrder < b->sortingOrder;
+    if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back({c, c->drawingCamera()});
+  // Canvases drawn by cameras lie behind the overlays: by camera depth, then sorting order.
+  std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
+    if ((a.camera != nullptr) != (b.camera != nullptr)) return a.camera != nullptr;
+    if (a.camera && a.camera->depth != b.camera->depth) return a.camera->depth < b.camera->depth;
+    return a.canvas->sortingOrder < b.canvas->sortingOrder;
   });
 
   Walker w;
@@ -70,9 +78,10 @@ std::vector<UI::DrawItem> UI::CollectGraphics() {
   w.out = &items;
   Rect screen(0.0f, 0.0f, static_cast<float>(Screen::width()),
               static_cast<float>(Screen::height()));
-  for (const Canvas* c : roots) {
-    w.order = c->sortingOrder;
-    w.Visit(c->gameObjectPtr()->transformPtr(), screen);
+  for (const Root& r : roots) {
+    w.order = r.canvas->sortingOrder;
+    w.camera = r.camera;
+    w.Visit(r.canvas->gameObjectPtr()->transformPtr(), screen);
   }
   return items;
 }

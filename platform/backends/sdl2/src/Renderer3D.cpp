@@ -468,6 +468,14 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   glScissor(gx, gy, gw, gh);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
+  if (drawBackdrop && fonts && !replacement_) {
+    glViewport(0, 0, w, h);  // the quad batch works in the whole target's pixels
+    drawBackdrop(camera, w, h);
+    gl_.quads().Flush();
+    glViewport(gx, gy, gw, gh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(gx, gy, gw, gh);
+  }
 
   // World → camera space (x right, y up, z forward) → clip space, column-major.
   Mat3 r = Mat3::FromQuaternion(v.inv, Vector3::one());

@@ -1,5 +1,6 @@
 #pragma once
-// Draws the world through the cameras of a render frame on the GPU: each mesh lives in a vertex
+// Draws the world through the cameras of a render frame on the GPU (after each camera's clear,
+// its backdrop: drawBackdrop, e.g. the UI canvases it draws behind its world): each mesh lives in a vertex
 // buffer (uploaded when first drawn and again only when its content changes), drawn instanced,
 // one draw call per mesh and shader in each pass (detailed meshes small on screen drawn in a
 // coarser version made once by clustering their vertices):
@@ -74,6 +75,9 @@ class Renderer3D {
   // Cameras with image effects: drawn into `source`, then this draws into `destination`.
   std::function<void(const Camera&, const GlFramebuffer& source, GlFramebuffer& destination)>
       runImageEffects;
+  // Draws behind the camera's world, through the quad batch in the pixels of the bound target of
+  // `width` × `height` (clipped to the camera's part of it); everything in the world covers it.
+  std::function<void(const Camera&, int width, int height)> drawBackdrop;
 
   // Direction the light travels (world space).
   Vector3 lightDirection = Vector3(0.35f, -1.0f, 0.55f).normalized();

@@ -140,6 +140,7 @@ struct Sdl2Backend::Impl {
     int w = 1, h = 1;
     FrameSize(w, h);
     gl->BeginFrame(w, h);
+    ui->Collect();
     world->Draw(frame, *fonts, w, h);
     float kx = static_cast<float>(w) / std::max(Screen::width(), 1),
           ky = static_cast<float>(h) / std::max(Screen::height(), 1);
@@ -406,6 +407,9 @@ void Sdl2Backend::Open() {
   m.targets = std::make_unique<sdl2::GlTargets>(*m.gl, *m.world);
   m.uploads->renderTextures = [t = m.targets.get()](const Texture& x) { return t->TextureOf(x); };
   m.ui->SetTextureUploads(m.uploads.get());
+  m.world->drawBackdrop = [&m](const Camera& camera, int w, int h) {
+    m.ui->DrawCamera(*m.fonts, camera, w, h);
+  };
   // A forced orientation turns the window.
   Screen::SetHost({[this](int, int) {
     int ww = 0, wh = 0;

@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/UI.h"
 
 namespace tl::sdl2 {
@@ -104,13 +105,28 @@ void RadialFill(QuadBatch& quads, const SDL_FRect& rc, float fill, Image::FillMe
 
 }  // namespace
 
-void UIRenderer::Draw(FontCache& fonts, int outW, int outH, float kx, float ky) {
+void UIRenderer::Collect() {
+  items_ = UI::CollectGraphics();
+  hasCameraCanvases_ = std::any_of(items_.begin(), items_.end(),
+                                   [](const UI::DrawItem& i) { return i.camera != nullptr; });
+}
+
+void UIRenderer::DrawCamera(FontCache& fonts, const Camera& camera, int outW, int outH) {
+  if (!hasCameraCanvases_) return;
+  const float kx = static_cast<float>(outW) / std::max(Screen::width(), 1);
+  const float ky = static_cast<float>(outH) / std::max(Screen::height(), 1);
+  DrawCanvases(fonts, outW, outH, kx, ky, &camera);
+}
+
+void UIRenderer::DrawCanvases(FontCache& fonts, int outW, int outH, float kx, float ky,
+                              const Camera* camera) {
   auto toOut = [&](const Rect& r) {
     return SDL_FRect{r.x * kx, static_cast<float>(outH) - (r.y + r.height) * ky, r.width * kx,
                      r.height * ky};
   };
   QuadBatch& quads = gl_.quads();
-  for (const UI::DrawItem& item : UI::CollectGraphics()) {
+  for (const UI::DrawItem& item : items_) {
+    if (item.camera != camera) continue;
     Graphic* g = item.graphic.Get();
     if (!g) continue;
     Color color = g->drawColor();

@@ -33,9 +33,11 @@ class UI {
     Rect screenRect;
     Rect clipRect;  // scroll viewports above the graphic; the whole screen when none
     int canvasSortingOrder = 0;
+    const Camera* camera = nullptr;  // the camera drawing its canvas behind its world; null: overlay
   };
-  // Every live graphic of every live canvas, back to front (root canvases by sortingOrder, then
-  // hierarchy order: later siblings and children on top).
+  // Every live graphic of every live canvas, back to front: the canvases drawn by cameras (by
+  // camera depth), then the overlays, each root canvas by sortingOrder, then hierarchy order
+  // (later siblings and children on top).
   static std::vector<DrawItem> CollectGraphics();
 
   // Applies every live GridLayoutGroup (parents first).

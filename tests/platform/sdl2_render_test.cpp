@@ -391,6 +391,46 @@ TEST_F(Sdl2RenderTest, LabelsAndGaugesFaceTheScreenAboveTheirObjects) {
   EXPECT_LT(empty.g, 60);
 }
 
+TEST_F(Sdl2RenderTest, LabelsAreHiddenWhereANearerBodyCoversThemButNotByTheGroundUnderThem) {
+  Ref<Camera> cam = MakeCamera();
+  Ref<MeshRenderer> ground = MakeSolid("Ground", Mesh::Plane(), Color(0.2f, 0.5f, 0.2f),
+                                       Vector3(0, 0, 3), Vector3(3, 1, 3), "Unlit/Color");
+  ground->sharedMaterial()->renderQueue = 1000;
+  auto label = [&](Vector3 at) {
+    Ref<GameObject> go = GameObject::Create("Label");
+    go->transform()->set_position(at);
+    Ref<TextMesh> t = go->AddComponent<TextMesh>();
+    t->text = "8888";
+    t->anchor = TextAnchor::MiddleCenter;
+    t->characterSize = 0.1f;
+    t->fontSize = 48;
+    t->color = Color(1, 1, 0);
+    return t;
+  };
+  // A label far up the field, the left half of it behind a tall red wall; another on the ground.
+  const Vector3 far(0, 1.5f, 6.0f), low(2.5f, 0.1f, 1.0f);
+  label(far);
+  label(low);
+  MakeSolid("Wall", Mesh::Cube(), Color(1, 0, 0), Vector3(-1.0f, 1.75f, 4.0f),
+            Vector3(2.0f, 3.5f, 0.4f), "Unlit/Color");
+  ScreenPixels p = Frame();
+  const Rgb yellow{255, 255, 0};
+  const Vector3 f = cam->WorldToScreenPoint(far);
+  // The wall's edge runs through the label's middle on screen: left of it only red shows.
+  const Vector3 edge = cam->WorldToScreenPoint(Vector3(0.0f, 3.0f, 4.2f));
+  ASSERT_GT(edge.x, f.x - 6.0f);
+  ASSERT_LT(edge.x, f.x + 6.0f);
+  EXPECT_EQ(CountNear(p, Rect(f.x - 60, f.y - 15, 52, 30), yellow, 60), 0) << "hidden by the wall";
+  EXPECT_GT(CountNear(p, Rect(edge.x + 4, f.y - 15, 56, 30), yellow, 60), 40) << "in the open";
+  EXPECT_GT(CountNear(p, Rect(f.x - 60, f.y - 15, 52, 30), {255, 0, 0}, 30), 500);
+  // The ground label keeps its lower half: the ground under it does not cut into it.
+  const Vector3 l = cam->WorldToScreenPoint(low);
+  const int upper = CountNear(p, Rect(l.x - 50, l.y, 100, 16), yellow, 60);
+  const int lower = CountNear(p, Rect(l.x - 50, l.y - 16, 100, 16), yellow, 60);
+  EXPECT_GT(upper, 40);
+  EXPECT_GT(lower, upper / 2);
+}
+
 TEST_F(Sdl2RenderTest, UiPanelsButtonsAndTextAreDrawnOverTheWorld) {
   MakeCamera();
   Ref<Canvas> canvas = UI::CreateCanvas("Canvas", Vector2(1080, 1920));

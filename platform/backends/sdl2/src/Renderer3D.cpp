@@ -661,7 +661,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, w, v.targetH);
 
-  // Labels and bars over the geometry, far ones first.
+  // Labels, sprites and bars after the geometry, far ones first.
   if (replacement_ || !fonts) {
     gl_.quads().Flush();
     return;
@@ -676,7 +676,8 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   std::stable_sort(overlays_.begin(), overlays_.end(),
                    [](const Overlay& a, const Overlay& b) { return a.depth > b.depth; });
   for (const Overlay& o : overlays_) {
-    if (o.kind != 2) gl_.quads().SetDepthTest(false);
+    // Labels and sprites are hidden where a nearer mesh covers them; bars stay on top.
+    gl_.quads().SetDepthTest(o.kind != 1);
     if (o.kind == 0)
       DrawLabel(v, *static_cast<const TextMesh*>(o.what), o.cam, *fonts);
     else if (o.kind == 2)
@@ -811,6 +812,13 @@ void Renderer3D::DrawLabel(const View& v, const TextMesh& label, Vector3 cam, Fo
   float top = atY - (1.0f - TextAnchorY(label.anchor)) * totalH;
   Rgba8 c8 = Rgba8::From(label.color);
   SDL_Color c{c8.r, c8.g, c8.b, c8.a};
+  // The text stands upright at the label's point, facing the camera: it is tested against the
+  // meshes' depth at the depth of a point half its height nearer, so that the ground under a
+  // low label and its own unit's body do not cut into it while a body in front hides it.
+  const float half = 0.5f * totalH / ppu;
+  Vector3 front = cam;
+  front.z = std::max(cam.z - half, v.nearZ * 1.01f);
+  const float depth = v.Depth(front);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const FontCache::Line* line = fonts.Get(lines[i], px, bold, outline, c);
     if (!line) continue;
@@ -818,8 +826,14 @@ void Renderer3D::DrawLabel(const View& v, const TextMesh& label, Vector3 cam, Fo
     float x = left;
     if (label.alignment == TextAlignment::Center) x += (maxW - inner) * 0.5f;
     if (label.alignment == TextAlignment::Right) x += maxW - inner;
-    FontCache::Draw(gl_.quads(), *line, x - outline,
-                    top + static_cast<float>(skip * static_cast<int>(i)) - outline, c.a);
+    const float x0 = std::floor(x - outline);
+    const float y0 = std::floor(top + static_cast<float>(skip * static_cast<int>(i)) - outline);
+    const float x1 = x0 + static_cast<float>(line->width), y1 = y0 + static_cast<float>(line->height);
+    const QuadBatch::Corner corners[4] = {{x0, y0, line->u0, line->v0, depth},
+                                          {x1, y0, line->u1, line->v0, depth},
+                                          {x1, y1, line->u1, line->v1, depth},
+                                          {x0, y1, line->u0, line->v1, depth}};
+    gl_.quads().Quad(line->texture, corners, {255, 255, 255, c.a});
   }
 }
 

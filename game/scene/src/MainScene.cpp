@@ -34,6 +34,7 @@
 #include "platform/render/Shader.h"
 #include "platform/render/VirtualCamera.h"
 #include "platform/ui/TextMesh.h"
+#include "scene/Palette.h"
 #include "platform/ui/UI.h"
 #include "scene/CoinCounter.h"
 #include "scene/CoinFly.h"
@@ -129,24 +130,6 @@ const std::shared_ptr<Mesh>& Disc() {
   return disc;
 }
 
-// Fighters: one colour per tier, from cool to hot, the top tiers in purple and gold.
-Color FighterTierColor(int tier) {
-  static const Color palette[] = {
-      {0.30f, 0.55f, 1.00f, 1}, {0.20f, 0.85f, 0.85f, 1}, {0.55f, 0.90f, 0.25f, 1},
-      {1.00f, 0.85f, 0.20f, 1}, {1.00f, 0.55f, 0.15f, 1}, {0.95f, 0.25f, 0.30f, 1},
-      {0.75f, 0.35f, 1.00f, 1}, {1.00f, 0.95f, 0.70f, 1}};
-  constexpr int n = sizeof(palette) / sizeof(palette[0]);
-  return palette[std::clamp(tier, 0, n - 1)];
-}
-
-// Enemies: darker as the tier grows (zombies in violet).
-Color EnemyTierColor(bool zombie, int tier) {
-  float k = static_cast<float>(tier) / static_cast<float>(MainScene::kEnemyTiers - 1);
-  Color low = zombie ? Color(0.65f, 0.55f, 0.9f, 1) : Color(0.95f, 0.55f, 0.45f, 1);
-  Color high = zombie ? Color(0.3f, 0.15f, 0.45f, 1) : Color(0.45f, 0.10f, 0.35f, 1);
-  return Color::Lerp(low, high, k);
-}
-
 Color Darker(Color c, float k) { return Color(c.r * k, c.g * k, c.b * k, c.a); }
 
 const Color kLane(0.5f, 0.72f, 0.42f, 1.0f);
@@ -222,7 +205,7 @@ Ref<Player> FighterTemplate(const Ref<Transform>& parent, bool gunner, int tier,
   p->_body = body->transform();
   // The drawn fighter sits under "Pose", which the animation states move.
   Ref<Transform> pose = Child(body->transform(), "Pose")->transform();
-  Color c = FighterTierColor(tier);
+  Color c = Palette::FighterTier(tier);
   Model(pose, "Model", Shape(PrimitiveType::Capsule), Vector3(0.0f, 0.5f, 0.0f),
         Vector3(0.5f, 0.5f, 0.5f), Paint(name, c));
   if (gunner) {
@@ -266,7 +249,7 @@ Ref<Enemy> EnemyTemplate(const Ref<Transform>& parent, bool zombie, int tier,
   Ref<Transform> pose = Child(body->transform(), "Pose")->transform();
   float s = 0.85f + 0.06f * static_cast<float>(tier);
   pose->set_localScale(Vector3(s, s, s));
-  Color c = EnemyTierColor(zombie, tier);
+  Color c = Palette::EnemyTier(zombie, tier);
   e->_meshRenderers.push_back(Model(pose, "Model", Shape(PrimitiveType::Cube),
                                     Vector3(0.0f, 0.5f, 0.0f), Vector3(0.7f, 1.0f, 0.5f),
                                     Paint(name, c)));

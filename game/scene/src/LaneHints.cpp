@@ -1,5 +1,6 @@
 #include "scene/LaneHints.h"
 
+#include <algorithm>
 #include <string>
 
 #include "flow/StageManager.h"
@@ -15,6 +16,23 @@ std::string LaneHints::Text(const LaneForecast& lane) {
   return "\u2694" + strength + "\n\u2665" + CountText(lane.threat);
 }
 
+namespace {
+
+// Characters (UTF-8 code points) of the longest line of `text`.
+int LongestLine(const std::string& text) {
+  int longest = 0, line = 0;
+  for (unsigned char c : text) {
+    if (c == '\n') {
+      line = 0;
+      continue;
+    }
+    if ((c & 0xC0) != 0x80) longest = std::max(longest, ++line);
+  }
+  return longest;
+}
+
+}  // namespace
+
 void LaneHints::LateUpdate() {
   if (!StageManager::ExistsInstance()) return;
   const bool preparing = StageManager::Instance()->Phase() == StagePhase::Preparing;
@@ -27,6 +45,9 @@ void LaneHints::LateUpdate() {
       continue;
     }
     label->text = Text(forecast_[i]);
+    const int glyphs = LongestLine(label->text);
+    label->characterSize =
+        glyphs > fitGlyphs ? characterSize * static_cast<float>(fitGlyphs) / glyphs : characterSize;
     label->color = forecast_[i].CanWin() ? winColor : loseColor;
   }
 }

@@ -764,7 +764,7 @@ void MainScene::Build(const MainSceneOptions& options) {
       Vector3 p = actors->GetPlayerPosByPosIndex(c);
       Ref<TextMesh> t = Label(hints->transform(), 0.0f);
       t->transform()->set_position(Vector3(p.x, 0.1f, z));
-      t->characterSize = 0.065f;
+      t->characterSize = hints->characterSize;
       t->gameObject()->set_name("LaneHint" + std::to_string(c));
       hints->labels.push_back(t);
     }

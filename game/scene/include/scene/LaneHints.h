@@ -15,6 +15,8 @@ class LaneHints : public MonoBehaviour {
   std::vector<Ref<TextMesh>> labels;  // one per lane
   Color winColor = Color(0.35f, 1.0f, 0.4f, 1.0f);
   Color loseColor = Color(1.0f, 0.35f, 0.3f, 1.0f);
+  float characterSize = 0.065f;  // of a hint of up to `fitGlyphs` characters a line
+  int fitGlyphs = 4;             // longer hints shrink so they keep within their lane
 
   void LateUpdate() override;
   // The forecast shown last (kept through the run, so a lost run can be explained).

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "actors/ActorManager.h"
+#include "actors/DamageNumbers.h"
 #include "actors/PlayerGroup.h"
 #include "flow/CountText.h"
 #include "flow/StageManager.h"
@@ -88,6 +89,8 @@ void Enemy::TakeDamage(int damage) {
   // A defeated enemy takes no further damage (and pays its coins only once). The guard is the
   // defeat itself, not the HP: an enemy set up with 0 HP or less falls to its first blow.
   if (defeated) return;
+  // The number rises from the top of the face that looks at the fighters, above their heads.
+  DamageNumbers::Pop(transform()->position() + Vector3(0.0f, 1.3f, -0.35f), damage, false);
   currentHp -= damage;
   if (currentHp < 1) {
     DoDefeat();

@@ -45,6 +45,7 @@
 #include "presentation/ParticleEventReceiver.h"
 #include "presentation/ResumeAnimator.h"
 #include "scene/LaneHints.h"
+#include "actors/DamageNumbers.h"
 #include "scene/RunReport.h"
 #include "scene/BuyRefusal.h"
 #include "scene/ScreenFit.h"
@@ -699,6 +700,7 @@ void MainScene::Build(const MainSceneOptions& options) {
       UIButton("NextButton", resultCard, "Next", {0.5f, 0.35f}, {500, 220}, {0, 0});
   StyleButton(resultPanel->button_next, Color(0.25f, 0.78f, 0.35f, 1.0f), Color::white(), 84);
   resultRt->gameObject()->SetActive(false);
+  GameObject::Create("DamageNumbers")->AddComponent<DamageNumbers>();
   // The lane hints get their labels once the layout values are in (below).
   Ref<LaneHints> hints = GameObject::Create("LaneHints")->AddComponent<LaneHints>();
   RunReport::Build(canvas, hints);

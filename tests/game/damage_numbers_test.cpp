@@ -1,0 +1,119 @@
+// Floating damage numbers: a blow, a shot that hits and an enemy's answer each show the damage
+// dealt over the struck unit, rising and fading, gone after their life; many blows at once reuse
+// a fixed pool of labels.
+#include <algorithm>
+#include <vector>
+
+#include "RunFixture.h"
+#include "actors/DamageNumbers.h"
+#include "flow/CountText.h"
+
+namespace tl::test {
+namespace {
+
+// Lane 2: warriors of tiers 0, 2 and 1 (atk 10 + 30 + 20 = 60); enemies of 100 HP hit for 15.
+const char* kDuel = R"({
+  "StageManager": {
+    "WARRIOR_PARAMS": [{"hp": 10, "atk": 10}, {"hp": 20, "atk": 20}, {"hp": 30, "atk": 30}],
+    "WARRIOR_ENEMY_PARAMS": [{"hp": 100, "atk": 15, "coin": 7}],
+    "WARRIOR_STAGE_DATA": [{"stageName": "duel", "LvInRowData": ["1,1,1,1,1"]}]
+  }})";
+
+class DamageNumbersTest : public RunFixture {
+ protected:
+  Ref<DamageNumbers> Numbers() { return DamageNumbers::Instance(); }
+  // The live numbers showing `text`.
+  std::vector<const DamageNumbers::Number*> Showing(const std::string& text) {
+    std::vector<const DamageNumbers::Number*> out;
+    for (const auto& n : Numbers()->Numbers())
+      if (n.live && n.label->text == text && n.label->gameObject()->activeInHierarchy())
+        out.push_back(&n);
+    return out;
+  }
+};
+
+TEST_F(DamageNumbersTest, BlowsAndAnswersShowTheDamageDealtRisingAndFadingOverTheStruckUnit) {
+  BootRun({{12, 0}, {7, 2}, {2, 1}}, kDuel);
+  Ref<Enemy> enemy = EnemyAt(0, 2);
+  ASSERT_TRUE(Numbers());
+  EXPECT_EQ(Numbers()->LiveCount(), 0);
+  StartRun();
+  ASSERT_GT(Until([&] { return enemy->currentHp != 100; }), 0);
+  ASSERT_EQ(enemy->currentHp, 40);
+  auto blow = Showing("60");
+  ASSERT_EQ(blow.size(), 1u) << "one number with the group's blow";
+  EXPECT_EQ(Numbers()->LiveCount(), 1);
+  const Ref<TextMesh> label = blow[0]->label;
+  EXPECT_EQ(label->color.r, Numbers()->toEnemyColor.r);
+  EXPECT_EQ(label->color.b, Numbers()->toEnemyColor.b);
+  const Vector3 at = label->transform()->position(), foe = enemy->transform()->position();
+  EXPECT_NEAR(at.x, foe.x, 0.3f);
+  EXPECT_NEAR(at.z, foe.z, 0.6f);
+  EXPECT_GT(at.y, foe.y + 0.5f);
+
+  // It rises, fades in its second half, and is gone after its life.
+  backend.StepSeconds(0.3);
+  const Vector3 later = label->transform()->position();
+  EXPECT_GT(later.y, at.y + 0.3f);
+  EXPECT_FLOAT_EQ(later.x, at.x);
+  EXPECT_FLOAT_EQ(label->color.a, 1.0f);
+  backend.StepSeconds(0.35);
+  EXPECT_GT(label->transform()->position().y, later.y);
+  EXPECT_LT(label->color.a, 0.5f);
+  EXPECT_GT(label->color.a, 0.0f);
+  backend.StepSeconds(0.2);
+  EXPECT_FALSE(label->gameObject()->activeSelf());
+  EXPECT_TRUE(Showing("60").empty());
+
+  // The enemy's answer strikes each of the three fighters for 15: a number over each of them
+  // in the fighters' colour.
+  Ref<Player> fighters[] = {At(12), At(7), At(2)};
+  ASSERT_GT(Until([&] { return fighters[0]->currentHp != 10; }), 0);
+  auto answers = Showing("15");
+  ASSERT_EQ(answers.size(), 3u);
+  for (const Ref<Player>& f : fighters) {
+    const Vector3 p = f->transform()->position();
+    const bool over = std::any_of(answers.begin(), answers.end(), [&](const auto* n) {
+      const Vector3 q = n->label->transform()->position();
+      return std::fabs(q.x - p.x) < 0.3f && std::fabs(q.z - p.z) < 0.6f && q.y > p.y + 0.5f;
+    });
+    EXPECT_TRUE(over) << "a number over the fighter at " << p.x << "," << p.z;
+  }
+  for (const auto* n : answers) EXPECT_EQ(n->label->color.g, Numbers()->toFighterColor.g);
+}
+
+TEST_F(DamageNumbersTest, AGunnerShotThatHitsShowsItsDamage) {
+  BootRun({{12, 0}}, R"({"StageManager": {
+    "GUNNER_PARAMS": [{"hp": 10, "atk": 7, "interval": 0.5, "withCartridge": false}],
+    "GUNNER_ENEMY_PARAMS": [{"hp": 100000, "atk": 0, "coin": 1}],
+    "GUNNER_STAGE_DATA": [{"stageName": "gun", "LvInRowData": ["1,1,1,1,1"]}]}})",
+          GameMode::Gunner);
+  Ref<Enemy> enemy = EnemyAt(0, 2);
+  StartRun();
+  ASSERT_GT(Until([&] { return enemy->currentHp != 100000; }), 0);
+  EXPECT_EQ(enemy->currentHp, 100000 - 7);
+  EXPECT_EQ(Showing("7").size(), 1u);
+}
+
+TEST_F(DamageNumbersTest, ManyBlowsAtOnceReuseTheLabelsOfTheirPool) {
+  BootRun({{12, 0}}, kDuel);
+  auto labels = [] {
+    int n = 0;
+    for (const auto& t : Object::FindObjectsOfType<TextMesh>(true))
+      n += t->gameObject()->name() == "DamageNumber";
+    return n;
+  };
+  const int before = labels();
+  EXPECT_EQ(before, DamageNumbers::kPoolSize);
+  Ref<Enemy> enemy = EnemyAt(0, 2);
+  enemy->currentHp = 1 << 30;
+  for (int i = 0; i < 300; ++i) enemy->TakeDamage(1234567);
+  EXPECT_EQ(Numbers()->LiveCount(), DamageNumbers::kPoolSize);
+  EXPECT_EQ(labels(), before);
+  EXPECT_EQ(Showing(CountText(1234567)).size(), static_cast<std::size_t>(DamageNumbers::kPoolSize));
+  backend.StepSeconds(1.0);
+  EXPECT_EQ(Numbers()->LiveCount(), 0);
+}
+
+}  // namespace
+}  // namespace tl::test

@@ -1,6 +1,6 @@
 // The widgets in the real window (SDL's offscreen driver), through a replayed script of mouse
 // presses: the "How to play" pages one after the other, the Buy button greyed once the coins run
-// short, and the run-progress bar. The screenshots stay in build/artefacts/window_widgets/.
+// short, the run-progress bar, and the pattern scrolling behind the merge grid. The screenshots stay in build/artefacts/window_widgets/.
 #include <string>
 
 #include "WindowReplay.h"
@@ -72,6 +72,40 @@ TEST_F(WindowWidgets, HowToPlayPagesGreyedBuyAndTheRunProgressBar) {
   double y = 960 - 175 / 2.0;
   EXPECT_LT(Pixel(bar, 116, y).Distance(gold), 60);
   EXPECT_GT(Pixel(Shot("buy-greyed"), 116, y).Distance(gold), 60) << "no bar before the run";
+}
+
+TEST_F(WindowWidgets, ThePatternBehindTheGridScrollsAndStaysBehindTheFighter) {
+  Session run = Launch(Args("state\nshot backdrop-1\nseconds 2\nshot backdrop-2\nquit\n"));
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_EQ(run.answers.size(), 5u);
+  const Json& grid = run.answers[0]["grid"];
+  ASSERT_EQ(grid.size(), 1u);
+  const double fx = grid[0]["screen"][0].get<double>(), fy = grid[0]["screen"][1].get<double>();
+  ScreenPixels a = Shot("backdrop-1"), b = Shot("backdrop-2");
+  ASSERT_EQ(a.width, 540);
+  ASSERT_EQ(b.width, 540);
+
+  // Below the buttons only the pattern shows: green in both shots, moved on in the second.
+  int moved = 0, green = 0;
+  for (int y = 4; y < 80; y += 4)
+    for (int x = 4; x < 536; x += 4) {
+      Rgb p = Pixel(a, x, y), q = Pixel(b, x, y);
+      green += p.g > p.r + 30 && p.g > p.b && q.g > q.r + 30 && q.g > q.b;
+      moved += p.Distance(q) > 12;
+    }
+  EXPECT_GT(green, 2500) << "the pattern fills the bottom of the screen";
+  EXPECT_GT(moved, 100) << "the pattern moved between the shots";
+
+  // The fighter's body is drawn over the pattern in both shots (blue, not green).
+  for (const ScreenPixels* shot : {&a, &b}) {
+    int blue = 0;
+    for (int dy = -12; dy <= 12; dy += 2)
+      for (int dx = -12; dx <= 12; dx += 2) {
+        Rgb c = Pixel(*shot, fx + dx, fy + dy);
+        blue += c.b > c.r + 80 && c.b > c.g + 40;
+      }
+    EXPECT_GT(blue, 100) << "the fighter at " << fx << ", " << fy << " is covered";
+  }
 }
 
 }  // namespace

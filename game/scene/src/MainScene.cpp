@@ -611,9 +611,13 @@ void MainScene::Build(const MainSceneOptions& options) {
         Vector3(0.09f, 1.0f, 0.09f), Paint("Mat", Color(0.62f, 0.72f, 0.82f, 1.0f)));
   Model(goal, "Model", Shape(PrimitiveType::Cube), Vector3(), Vector3(5.5f, 0.02f, 0.1f),
         Paint("GoalLine", Color(1.0f, 1.0f, 1.0f, 1.0f)));
+  // The field from the front of the grid onwards (placed below, once the grid's place is known);
+  // the grid itself stands on the scrolling backdrop.
   Ref<GameObject> ground = GameObject::Create("Ground");
-  Model(ground->transform(), "Model", Shape(PrimitiveType::Plane), Vector3(0.0f, -0.01f, 16.0f),
-        Vector3(1.2f, 1.0f, 4.2f), Paint("Ground", Color(0.36f, 0.6f, 0.32f, 1.0f)));
+  Ref<MeshRenderer> field = Model(ground->transform(), "Model", Shape(PrimitiveType::Plane),
+                                  Vector3(0.0f, -0.01f, 16.0f), Vector3(1.2f, 1.0f, 4.2f),
+                                  Paint("Ground", Color(0.36f, 0.6f, 0.32f, 1.0f)));
+  MainSceneWidgets::BuildBackdrop(cam);
   WavingPond(ground->transform(), Vector3(3.7f, 0.0f, 11.0f), 2.2f, 6.0f);
 
   // UI: coin and stage texts, the start panel and the result panel.
@@ -781,6 +785,12 @@ void MainScene::Build(const MainSceneOptions& options) {
     Model(ground->transform(), "Lane", Shape(PrimitiveType::Plane),
           Vector3(p.x, -0.005f, 0.5f * (front + back)),
           Vector3(0.075f * actors->playerInterval_x, 1.0f, 0.1f * (back - front)), road);
+  }
+  {
+    const float front = actors->GetPlayerPosByPosIndex(10).z + 0.7f * actors->playerInterval_z;
+    const float back = 40.0f;
+    field->transform()->set_localPosition(Vector3(0.0f, -0.01f, 0.5f * (front + back)));
+    field->transform()->set_localScale(Vector3(1.2f, 1.0f, 0.1f * (back - front)));
   }
 }
 

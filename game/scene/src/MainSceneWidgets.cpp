@@ -4,7 +4,9 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/ui/UI.h"
+#include "platform/texture/Texture2D.h"
 #include "presentation/GaugeX.h"
+#include "presentation/ImageScroller.h"
 #include "presentation/PageScrollView.h"
 #include "presentation/SyncButtonColor.h"
 #include "presentation/SyncButtonPressedColor.h"
@@ -220,6 +222,41 @@ void MainSceneWidgets::Build(const Ref<Canvas>& canvas, const Ref<StartPanel>& s
     state->button_buy = startPanel->button_buy;
   }
   BuildHowToPlayPages(ui, openHelpOnFirstStart);
+}
+
+Ref<Canvas> MainSceneWidgets::BuildBackdrop(const Ref<Camera>& camera) {
+  // Diamonds of two greens, darker than the ground so that the field's edge reads clearly and the
+  // light mats stand out on it.
+  static std::shared_ptr<Texture2D> pattern = [] {
+    const int n = 32;
+    auto t = Texture2D::Create(n, n);
+    const Color a(0.22f, 0.44f, 0.30f, 1.0f), b(0.26f, 0.50f, 0.34f, 1.0f);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        const bool p = ((x + y) % n < n / 2) != ((x - y + n) % n < n / 2);
+        t->SetPixel(x, y, p ? a : b);
+      }
+    t->Apply();
+    t->wrapMode = TextureWrapMode::Repeat;
+    return t;
+  }();
+  Ref<Canvas> canvas = UI::CreateCanvas("Backdrop", Vector2(1080.0f, 1920.0f), 0.0f, 0);
+  canvas->renderMode = RenderMode::ScreenSpaceCamera;
+  canvas->worldCamera = camera;
+  Ref<RectTransform> rt = UI::CreateRect("Pattern", canvas->transform());
+  rt->StretchToParent();
+  // Built switched off so the scroller's fields are set before it wakes.
+  rt->gameObject()->SetActive(false);
+  Ref<RawImage> raw = rt->gameObject()->AddComponent<RawImage>();
+  raw->texture = pattern;
+  raw->raycastTarget = false;
+  raw->uvRect = {0.0f, 0.0f, 4.0f, 4.0f * 16.0f / 9.0f};  // square tiles at 9:16
+  Ref<ImageScroller> scroller = rt->gameObject()->AddComponent<ImageScroller>();
+  scroller->speedX = 0.03f;
+  scroller->speedY = 0.06f;
+  scroller->isStretchWidth = true;
+  rt->gameObject()->SetActive(true);
+  return canvas;
 }
 
 Ref<HowToPlayPanel> MainSceneWidgets::BuildHowToPlay(const Ref<Transform>& ui, bool openOnFirstStart) {

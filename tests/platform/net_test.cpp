@@ -168,6 +168,37 @@ TEST(NetWakeEventTest, WakesABlockedReceiveFromAnotherThread) {
   EXPECT_EQ(socket->Receive(buf, &wake, 1000).status, NetReceiveStatus::Woken);
 }
 
+// Shutdown from another thread ends a receive blocked without a wake event or a limit, on a
+// socket connected or not, and every later one; later sends fail.
+TEST(UdpSocketTest, ShutdownEndsABlockedReceiveAndEveryLaterOne) {
+  for (const bool connected : {false, true}) {
+    SCOPED_TRACE(connected ? "connected" : "bound only");
+    auto peer = BoundLoopback();
+    auto socket = BoundLoopback();
+    if (connected) {
+      ASSERT_TRUE(socket->Connect(peer->LocalAddress()));
+    }
+    NetReceiveResult result;
+    std::atomic<bool> entered{false};
+    auto worker = NetThreads::Current().Start([&] {
+      std::array<std::uint8_t, 48> buf{};
+      entered = true;
+      result = socket->Receive(buf, nullptr);
+    });
+    while (!entered) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    socket->Shutdown();
+    worker->Join();
+    EXPECT_EQ(result.status, NetReceiveStatus::Woken);
+    std::array<std::uint8_t, 4> buf{};
+    EXPECT_EQ(socket->Receive(buf, nullptr).status, NetReceiveStatus::Woken);
+    NetWakeEvent unsignalled;
+    EXPECT_EQ(socket->Receive(buf, &unsignalled, 1000).status, NetReceiveStatus::Woken);
+    const std::array<std::uint8_t, 4> data{1, 2, 3, 4};
+    EXPECT_FALSE(socket->SendTo(data, peer->LocalAddress()));
+  }
+}
+
 TEST(NetWakeEventTest, ManyOpenAndCloseCyclesLeaveNoDescriptor) {
   const int before = OpenDescriptors();
   for (int i = 0; i < 200; ++i) {

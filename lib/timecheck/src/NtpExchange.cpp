@@ -19,12 +19,16 @@ bool NtpExchange::Begin(const std::array<std::string, 2>& serverList, int timeou
 void NtpExchange::_threadStart() {
   threadRunning.store(true);
   try {
-    auto worker = std::make_unique<Worker>();
-    Worker* w = worker.get();
-    const std::string entry = servers[static_cast<std::size_t>(retryCount)];
-    thread = std::move(worker);
+    thread = std::make_unique<Worker>();
+    Worker* w = thread.get();
+    if (!PrepareRequest(servers[static_cast<std::size_t>(retryCount)], *w)) {
+      // Nothing sent (bad entry, no socket, refused at once): like a lost datagram, the limit
+      // decides.
+      thread.reset();
+      return;
+    }
     w->thread = NetThreads::Current().Start(
-        [entry, w, result = &ntpDateTime] { NetworkRequest(entry, *w, *result); });
+        [w, result = &ntpDateTime] { NetworkRequest(*w, *result); });
   } catch (const std::exception&) {
     // No descriptor or thread to be had: like a socket failure, the limit decides.
     CloseRequest();
@@ -35,10 +39,9 @@ void NtpExchange::CloseRequest() {
   if (!thread) return;
   int expected = Worker::kRunning;
   bool join = static_cast<bool>(thread->thread);
-  // A worker that already claimed its result is on its way out and waits for nothing.
   if (thread->phase.compare_exchange_strong(expected, Worker::kStopped,
                                             std::memory_order_acq_rel)) {
-    thread->wake.Signal();
+    thread->Stop();
   } else if (expected == Worker::kDone && HasResult() && thread->thread) {
     // Its result is stored, the last thing it does with anything of ours: no need to wait
     // while it returns (waiting would put the main thread to sleep for that moment).
@@ -46,7 +49,7 @@ void NtpExchange::CloseRequest() {
     join = false;
   }
   if (join) thread->thread->Join();
-  thread.reset();
+  thread.reset();  // closes the socket, which the worker no longer uses
 }
 
 void NtpExchange::StartWatch() {

@@ -7,7 +7,6 @@
 
 #include "platform/net/NetAddress.h"
 #include "platform/net/NetResolver.h"
-#include "platform/net/NetSockets.h"
 
 namespace tl::ntp {
 namespace {
@@ -21,13 +20,12 @@ std::uint64_t ReadBe64(std::span<const std::uint8_t> b, std::size_t at) {
   return (std::uint64_t{ReadBe32(b, at)} << 32) | ReadBe32(b, at + 4);
 }
 
-// The addresses of `target`, or none once the worker is stopped. A name lookup cannot be
-// interrupted and the owner joins the worker when it stops it, so a name (not a numeric
-// address, which resolves at once) is looked up on a helper thread of its own: a stop ends the
-// wait at once, and the helper finishes the lookup alone and drops its answer.
+// The addresses of the name `target`, or none once the worker is stopped. A name lookup cannot
+// be interrupted and the owner joins the worker when it stops it, so the name is looked up on a
+// helper thread of its own: a stop ends the wait at once, and the helper finishes the lookup
+// alone and drops its answer.
 std::vector<NetAddress> ResolveUnlessStopped(const NetHostPort& target, Worker& worker) {
   NetResolver& resolver = NetResolver::Current();
-  if (NetAddress::Parse(target.host)) return resolver.Resolve(target.host, target.port);
   struct Lookup {
     NetWakeEvent done;
     std::vector<NetAddress> addresses;  // written before `done` is signalled
@@ -38,8 +36,8 @@ std::vector<NetAddress> ResolveUnlessStopped(const NetHostPort& target, Worker& 
       lookup->addresses = resolver.Resolve(target.host, target.port);
       lookup->done.Signal();
     }).detach();
-    NetWakeEvent::WaitEither(lookup->done, worker.wake);
-    if (worker.wake.IsSignalled()) return {};
+    NetWakeEvent::WaitEither(lookup->done, *worker.wake);
+    if (worker.wake->IsSignalled()) return {};
     return std::move(lookup->addresses);
   } catch (const std::exception&) {
     return {};  // no thread or descriptor to be had: like a failed lookup
@@ -91,35 +89,47 @@ std::uint64_t RandomNonce() {
   return v;
 }
 
-void NetworkRequest(const std::string& entry, Worker& worker, std::atomic<std::int64_t>& result) {
+bool PrepareRequest(const std::string& entry, Worker& worker) {
   const auto target = NetHostPort::Parse(entry, kDefaultPort);
-  if (!target) return;
-  const std::uint64_t nonce = RandomNonce();
-  const auto request = BuildRequest(nonce);
+  if (!target) return false;
+  worker.nonce = RandomNonce();
+  worker.socket = NetSockets::Current().OpenUdp();
+  if (!worker.socket) return false;
+  auto address = NetAddress::Parse(target->host);
+  if (!address) {
+    worker.lookup = *target;
+    worker.wake = std::make_unique<NetWakeEvent>();
+    return true;
+  }
+  // A connect and a send on a UDP socket never wait (the send does not even wait for buffer
+  // room); only the receive does, and that is the worker's.
+  address->port = target->port;
+  return worker.socket->Connect(*address) && worker.socket->Send(BuildRequest(worker.nonce));
+}
 
-  const auto addresses = ResolveUnlessStopped(*target, worker);
-  if (addresses.empty() || worker.wake.IsSignalled()) return;
-
-  // The socket is this thread's alone; only this thread closes it.
-  std::unique_ptr<UdpSocket> socket = NetSockets::Current().OpenUdp();
-  if (!socket || !socket->Connect(addresses.front()) || !socket->Send(request)) return;
+void NetworkRequest(Worker& worker, std::atomic<std::int64_t>& result) {
+  UdpSocket& socket = *worker.socket;
+  if (worker.lookup) {
+    const auto addresses = ResolveUnlessStopped(*worker.lookup, worker);
+    if (addresses.empty() || worker.wake->IsSignalled()) return;
+    if (!socket.Connect(addresses.front()) || !socket.Send(BuildRequest(worker.nonce))) return;
+  }
 
   // Room for replies that carry extension fields; only the first 48 bytes are read.
   std::array<std::uint8_t, 512> buffer{};
   for (;;) {
-    const NetReceiveResult r = socket->Receive(buffer, &worker.wake);
+    const NetReceiveResult r = socket.Receive(buffer, worker.wake.get());
     if (r.status != NetReceiveStatus::Received) return;
     const std::span<const std::uint8_t> reply(buffer.data(), r.size);
-    switch (CheckReply(reply, nonce)) {
+    switch (CheckReply(reply, worker.nonce)) {
       case ReplyCheck::Ignore:
         continue;
       case ReplyCheck::GiveUp:
         return;
       case ReplyCheck::Accept: {
         const DateTime time = TransmitTime(reply);
-        // Closed before the result is published, so the watcher's join right after it does
-        // not wait for the close.
-        socket.reset();
+        // The socket is not touched after this: once the result is stored the owner closes
+        // it without waiting for this thread.
         int expected = Worker::kRunning;
         if (worker.phase.compare_exchange_strong(expected, Worker::kDone,
                                                  std::memory_order_acq_rel)) {

@@ -4,10 +4,13 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "platform/net/DateTime.h"
+#include "platform/net/NetAddress.h"
+#include "platform/net/NetSockets.h"
 #include "platform/net/NetThreads.h"
 #include "platform/net/NetWakeEvent.h"
 
@@ -34,18 +37,37 @@ DateTime TransmitTime(std::span<const std::uint8_t> reply);
 // A random, non-zero 64-bit value.
 std::uint64_t RandomNonce();
 
-// One worker thread. Its state outlives the thread: the owner stops and joins it before
-// destroying it.
+// One exchange's worker. Its state outlives the thread: the owner stops and joins it (or sees
+// its result stored) before destroying it.
 struct Worker {
   static constexpr int kRunning = 0, kStopped = 1, kDone = 2;
-  NetWakeEvent wake;
   // Running until either the owner stops it or the worker claims the right to store a result.
   std::atomic<int> phase{kRunning};
+  std::uint64_t nonce = 0;
+  // Opened by the owner, waited on by the worker, closed with the Worker once the thread no
+  // longer uses it (so a stop never races a close).
+  std::unique_ptr<UdpSocket> socket;
+  // Set when the server is a host name, which the worker looks up, connects to and sends to
+  // itself; the wake event then also ends the wait for the lookup.
+  std::optional<NetHostPort> lookup;
+  std::unique_ptr<NetWakeEvent> wake;
   std::unique_ptr<NetThread> thread;
+
+  // Owner only, once it has claimed the stop: ends whatever wait the worker is in or reaches.
+  void Stop() {
+    if (wake) wake->Signal();
+    if (socket) socket->Shutdown();
+  }
 };
 
-// The worker's body: one exchange with `entry` ("host" or "host:port"); on a good reply stores
-// the time (Unix ms) in `result`, unless stopped first. Every failure ends it quietly.
-void NetworkRequest(const std::string& entry, Worker& worker, std::atomic<std::int64_t>& result);
+// Owner side, without waiting for anything: parses `entry` ("host" or "host:port"), opens the
+// socket and, for a numeric address, connects it and sends the request, so that the worker
+// only waits for the reply. False when no exchange can start; the time limit then decides.
+bool PrepareRequest(const std::string& entry, Worker& worker);
+
+// The worker's body: for a host name, the lookup, connection and request; then the wait for a
+// good reply, whose time (Unix ms) it stores in `result` unless stopped first. Every failure
+// ends it quietly.
+void NetworkRequest(Worker& worker, std::atomic<std::int64_t>& result);
 
 }  // namespace tl::ntp

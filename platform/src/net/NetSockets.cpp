@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 
 #include "platform/net/NetWakeEvent.h"
@@ -40,13 +41,13 @@ class SystemUdpSocket final : public UdpSocket {
     return Check(::connect(fd_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa));
   }
   bool Send(std::span<const std::uint8_t> data) override {
-    const ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+    const ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) return Check(-1);
     return static_cast<std::size_t>(n) == data.size();
   }
   bool SendTo(std::span<const std::uint8_t> data, const NetAddress& to) override {
     const sockaddr_in sa = ToSockaddr(to);
-    const ssize_t n = ::sendto(fd_, data.data(), data.size(), MSG_NOSIGNAL,
+    const ssize_t n = ::sendto(fd_, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
                                reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
     if (n < 0) return Check(-1);
     return static_cast<std::size_t>(n) == data.size();
@@ -55,9 +56,10 @@ class SystemUdpSocket final : public UdpSocket {
   NetReceiveResult Receive(std::span<std::uint8_t> buffer, const NetWakeEvent* wake,
                            int timeoutMs) override {
     NetReceiveResult r;
+    if (!wake && timeoutMs < 0) return ReceiveBlocking(buffer);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-      if (wake && wake->IsSignalled()) {
+      if (IsShut() || (wake && wake->IsSignalled())) {
         r.status = NetReceiveStatus::Woken;
         return r;
       }
@@ -92,11 +94,22 @@ class SystemUdpSocket final : public UdpSocket {
         r.error = lastError_ = errno;
         return r;
       }
+      if (n == 0 && IsShut()) {
+        r.status = NetReceiveStatus::Woken;
+        return r;
+      }
       r.status = NetReceiveStatus::Received;
       r.size = static_cast<std::size_t>(n);
       r.from = FromSockaddr(from);
       return r;
     }
+  }
+
+  void Shutdown() override {
+    shut_.store(true, std::memory_order_release);
+    // Wakes a receive blocked on the socket (a shut-down socket reads as empty at once). On a
+    // socket never connected this reports ENOTCONN and still takes effect.
+    ::shutdown(fd_, SHUT_RDWR);
   }
 
   NetAddress LocalAddress() const override {
@@ -113,8 +126,39 @@ class SystemUdpSocket final : public UdpSocket {
     lastError_ = errno;
     return false;
   }
+  bool IsShut() const { return shut_.load(std::memory_order_acquire); }
+
+  // Without a wake event or a limit: one blocking call, which Shutdown ends.
+  NetReceiveResult ReceiveBlocking(std::span<std::uint8_t> buffer) {
+    NetReceiveResult r;
+    for (;;) {
+      if (IsShut()) {
+        r.status = NetReceiveStatus::Woken;
+        return r;
+      }
+      sockaddr_in from{};
+      socklen_t len = sizeof from;
+      const ssize_t n = ::recvfrom(fd_, buffer.data(), buffer.size(), 0,
+                                   reinterpret_cast<sockaddr*>(&from), &len);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        r.error = lastError_ = errno;
+        return r;
+      }
+      if (n == 0 && IsShut()) {
+        r.status = NetReceiveStatus::Woken;
+        return r;
+      }
+      r.status = NetReceiveStatus::Received;
+      r.size = static_cast<std::size_t>(n);
+      r.from = FromSockaddr(from);
+      return r;
+    }
+  }
+
   int fd_;
   int lastError_ = 0;
+  std::atomic<bool> shut_{false};
 };
 
 class SystemSockets final : public NetSockets {

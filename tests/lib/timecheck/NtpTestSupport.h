@@ -204,7 +204,7 @@ class ScriptedSockets : public NetSockets {
     NetReceiveResult Receive(std::span<std::uint8_t> buffer, const NetWakeEvent* wake,
                              int) override {
       NetReceiveResult r;
-      if (wake && wake->IsSignalled()) {
+      if (shut_ || (wake && wake->IsSignalled())) {
         r.status = NetReceiveStatus::Woken;
       } else if (queue_.empty()) {
         r.error = ECONNREFUSED;
@@ -218,6 +218,7 @@ class ScriptedSockets : public NetSockets {
       }
       return r;
     }
+    void Shutdown() override { shut_ = true; }
     NetAddress LocalAddress() const override { return NetAddress::Loopback(9); }
     int LastError() const override { return 0; }
 
@@ -225,6 +226,7 @@ class ScriptedSockets : public NetSockets {
     ScriptedSockets& net_;
     NetAddress peer_;
     std::deque<Bytes> queue_;
+    bool shut_ = false;
   };
 };
 

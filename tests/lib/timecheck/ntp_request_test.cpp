@@ -366,8 +366,8 @@ TEST_F(NtpRequestTest, StoppedWatcherCallsNothingAndReleasesTheWorker) {
   EXPECT_EQ(request.NtpDateTime(), DateTime::MinValue());
 }
 
-// Sockets whose receive hands over a good reply only once the worker is told to stop: the
-// answer lands exactly while the watcher is being stopped.
+// Sockets whose receive hands over a good reply only once the socket is shut down, which is
+// how the worker is told to stop: the answer lands exactly while the watcher is being stopped.
 class ReplyOnStopSockets : public NetSockets {
  public:
   std::atomic<bool> receiving{false};
@@ -388,10 +388,9 @@ class ReplyOnStopSockets : public NetSockets {
     bool SendTo(std::span<const std::uint8_t> data, const NetAddress&) override {
       return Send(data);
     }
-    NetReceiveResult Receive(std::span<std::uint8_t> buffer, const NetWakeEvent* wake,
-                             int) override {
+    NetReceiveResult Receive(std::span<std::uint8_t> buffer, const NetWakeEvent*, int) override {
       net_.receiving = true;
-      while (!wake->IsSignalled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      while (!shut_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       const Bytes b = Reply::At(DateTime::FromUtc(2023, 9, 21, 12)).Build(request_);
       std::copy(b.begin(), b.end(), buffer.begin());
       net_.replied = true;
@@ -400,12 +399,14 @@ class ReplyOnStopSockets : public NetSockets {
       r.size = b.size();
       return r;
     }
+    void Shutdown() override { shut_ = true; }
     NetAddress LocalAddress() const override { return NetAddress::Loopback(9); }
     int LastError() const override { return 0; }
 
    private:
     ReplyOnStopSockets& net_;
     Bytes request_;
+    std::atomic<bool> shut_{false};
   };
 };
 
@@ -486,6 +487,30 @@ TEST_F(NtpRequestTest, WorkerStuckInNameLookupDoesNotHoldUpTheMainThread) {
   EXPECT_FALSE(resolver.Expired());
   // The abandoned lookups finish on their own and release what they hold.
   resolver.Release();
+  EXPECT_TRUE(FramesUntil([&] { return test::OpenDescriptors() == before; }));
+}
+
+// A server given by name is looked up, connected to and asked by the worker itself (a numeric
+// one is asked before the worker starts): both paths get the answer, and a silent named server
+// is stopped at its limit with nothing left open.
+TEST_F(NtpRequestTest, ServerGivenByNameIsAskedByTheWorker) {
+  const DateTime when = DateTime::FromUtc(2024, 2, 29, 23, 59, 59);
+  CraftedResponder server(Answer({Reply::At(when)}));
+  CraftedResponder silent;
+  const std::string byName = "localhost:" + std::to_string(server.Port());
+  const std::string silentByName = "localhost:" + std::to_string(silent.Port());
+  const int before = test::OpenDescriptors();
+  NtpRequest request;
+  request.NTP_SERVER = {silentByName, byName};
+  ASSERT_TRUE(Start(request, 1000));
+  ASSERT_TRUE(FramesUntil([&] { return silent.Requests() == 1; }));
+  clock.Advance(1001);
+  Frame();
+  EXPECT_EQ(request.RetryCount(), 1);
+  ASSERT_TRUE(FramesUntil([&] { return outcome.calls() > 0; }));
+  EXPECT_EQ(outcome.successes, 1);
+  EXPECT_EQ(outcome.time, when);
+  EXPECT_EQ(server.Requests(), 1);
   EXPECT_TRUE(FramesUntil([&] { return test::OpenDescriptors() == before; }));
 }
 

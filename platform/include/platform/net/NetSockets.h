@@ -27,7 +27,8 @@ class UdpSocket {
  public:
   virtual ~UdpSocket() = default;  // closes the socket
 
-  // Each returns false and keeps errno-style detail in LastError() on failure.
+  // Each returns false and keeps errno-style detail in LastError() on failure. The sends never
+  // wait: a datagram the system cannot queue at once fails.
   virtual bool Bind(const NetAddress& local) = 0;
   virtual bool Connect(const NetAddress& remote) = 0;
   virtual bool Send(std::span<const std::uint8_t> data) = 0;
@@ -36,6 +37,9 @@ class UdpSocket {
   // waits without limit. On a connected socket only datagrams from the peer arrive.
   virtual NetReceiveResult Receive(std::span<std::uint8_t> buffer, const NetWakeEvent* wake,
                                    int timeoutMs = -1) = 0;
+  // Safe from another thread while one waits in Receive (the socket stays open until it is
+  // destroyed): that wait, and every later one, ends at once with Woken; later sends fail.
+  virtual void Shutdown() = 0;
   virtual NetAddress LocalAddress() const = 0;
   virtual int LastError() const = 0;
 };

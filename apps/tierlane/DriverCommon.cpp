@@ -62,8 +62,8 @@ Ref<Player> FighterAt(Vector2 point) {
   return hit.gameObject->GetComponentInParent<Player>();
 }
 
-// Screen points over a fighter, its collider's centre first, then a grid over the rectangle its
-// collider covers on screen, from the middle outwards.
+// Screen points over a fighter, its body collider's centre first, then a grid over the rectangle
+// all its colliders cover on screen, from the middle outwards.
 std::vector<Vector2> PointsOver(const Ref<Player>& p, const Ref<Camera>& cam) {
   std::vector<Vector2> points;
   Vector3 centre = p->_collider ? p->_collider->bounds().center : p->transform()->position();
@@ -71,7 +71,7 @@ std::vector<Vector2> PointsOver(const Ref<Player>& p, const Ref<Camera>& cam) {
   if (c.z <= 0.0f) return points;
   points.emplace_back(c.x, c.y);
   if (!p->_collider) return points;
-  Bounds b = p->_collider->bounds();
+  Bounds b = p->PickBounds();
   float x0 = c.x, x1 = c.x, y0 = c.y, y1 = c.y;
   for (int i = 0; i < 8; ++i) {
     Vector3 corner(i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y,
@@ -116,10 +116,9 @@ std::string DragPoints(const Ref<Player>& fighter, int to, Vector2& start, Vecto
   Vector3 ground = cam->WorldToScreenPoint(centre);
   if (ground.z <= 0.0f) return "cell " + std::to_string(to) + " is not in view";
   end = Vector2(ground.x, ground.y);
-  // While dragged the fighter's collider is off: look past it as the pointer will.
-  Ref<Collider> own = fighter->_collider;
-  bool wasEnabled = own && own->enabled();
-  if (own) own->set_enabled(false);
+  // While dragged the fighter's colliders are off: look past them as the pointer will.
+  bool wasEnabled = fighter->_collider && fighter->_collider->enabled();
+  fighter->SetPickable(false);
   std::string error;
   Ref<Player> target = actors->GetPlayerInPosIndex(to);
   if (target) {
@@ -158,7 +157,7 @@ std::string DragPoints(const Ref<Player>& fighter, int to, Vector2& start, Vecto
     if (!found && passable) end = fallback;
     else if (!found) error = "cell " + std::to_string(to) + " is hidden behind a fighter of the same tier";
   }
-  if (own) own->set_enabled(wasEnabled);
+  fighter->SetPickable(wasEnabled);
   return error;
 }
 

@@ -40,6 +40,7 @@
 #include "platform/render/Screen.h"
 #include "platform/ui/UI.h"
 #include "scene/BuyRefusal.h"
+#include "scene/DragFeedback.h"
 #include "scene/LaneHints.h"
 #include "scene/RunReport.h"
 #include "scene/TitleScene.h"
@@ -376,6 +377,10 @@ Json WindowDriver::State() const {
     s["firstEnemies"] = foes;
   }
   if (Ref<BuyRefusal> refusal = Object::FindObjectOfType<BuyRefusal>()) s["buyRefused"] = refusal->Reason();
+  if (Ref<DragFeedback> drag = Object::FindObjectOfType<DragFeedback>())
+    s["held"] = Json{{"cell", ActorManager::Instance()->mergeFrom ? ActorManager::Instance()->mergeFrom->posIndex : -1},
+                     {"target", drag->TargetCell()},
+                     {"look", DragFeedback::Name(drag->TargetLook())}};
   if (Ref<RunReport> r = Object::FindObjectOfType<RunReport>())
     s["report"] = Json{{"defeat", r->defeatCard && r->defeatCard->activeSelf()},
                        {"banner", r->tipBanner && r->tipBanner->activeSelf()},
@@ -388,7 +393,13 @@ Json WindowDriver::State() const {
   return s;
 }
 
-void WindowDriver::Gesture(Vector2 from, Vector2 to) {
+void WindowDriver::Gesture(Vector2 from, Vector2 to, bool release) {
+  // A fighter still held from "hold" is let go where it is first.
+  if (holding_) {
+    backend_.PushMouse(held_, false);
+    Frames(1);
+    holding_ = false;
+  }
   backend_.PushMouse(from, true);
   Frames(1);
   if ((to - from).sqrMagnitude() > 0.0f) {
@@ -397,6 +408,7 @@ void WindowDriver::Gesture(Vector2 from, Vector2 to) {
       Frames(1);
     }
   }
+  if (!release) return;
   backend_.PushMouse(to, false);
   Frames(1);
 }
@@ -466,6 +478,26 @@ Json WindowDriver::Drag(const std::vector<std::string>& args, bool tapOnly) {
   return Ok();
 }
 
+Json WindowDriver::Hold(const std::vector<std::string>& args) {
+  if (!ActorManager::ExistsInstance()) return Fail("no stage is loaded");
+  if (args.size() != 3) return Fail("hold needs FROM TO");
+  long long from = 0, to = 0;
+  int cells = StageManager::PlayerPosIndexCount();
+  if (!ParseInt(args[1], from) || from < 0 || from >= cells) return Fail("bad cell " + args[1]);
+  if (!ParseInt(args[2], to) || to < 0 || to >= cells) return Fail("bad cell " + args[2]);
+  Ref<Player> p = ActorManager::Instance()->GetPlayerInPosIndex(static_cast<int>(from));
+  if (!p) return Fail("no fighter in cell " + args[1]);
+  if (!Camera::main()) return Fail("no main camera");
+  // The points a drag to the same cell would use: over the target itself, not over a fighter
+  // standing before it.
+  Vector2 a, b;
+  if (std::string e = driver::DragPoints(p, static_cast<int>(to), a, b); !e.empty()) return Fail(e);
+  Gesture(a, b, false);
+  held_ = b;
+  holding_ = true;
+  return Ok();
+}
+
 Json WindowDriver::Until(const std::vector<std::string>& args) {
   if (args.size() != 2 && args.size() != 3) return Fail("until needs PHASE [MAXSECONDS]");
   double limit = 120.0;
@@ -510,6 +542,18 @@ std::optional<std::string> WindowDriver::Execute(std::string_view line) {
       answer = Drag(args, false);
     else if (cmd == "tap")
       answer = Drag(args, true);
+    else if (cmd == "hold")
+      answer = Hold(args);
+    else if (cmd == "release") {
+      if (!holding_) {
+        answer = Fail("nothing is held");
+      } else {
+        backend_.PushMouse(held_, false);
+        Frames(1);
+        holding_ = false;
+        answer = Ok();
+      }
+    }
     else if (cmd == "until")
       answer = Until(args);
     else if (cmd == "shot")

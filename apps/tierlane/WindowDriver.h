@@ -61,16 +61,19 @@ class WindowDriver {
   Json PressHelp(const std::vector<std::string>& args);
   Json Drag(const std::vector<std::string>& args, bool tapOnly);
   Json Until(const std::vector<std::string>& args);
+  Json Hold(const std::vector<std::string>& args);
   Json Shot(const std::vector<std::string>& args);
   void Frames(int n);
   // Frames until the screen fade (if any) has finished, at most four seconds.
   void WaitForFade();
-  void Gesture(Vector2 from, Vector2 to);
+  void Gesture(Vector2 from, Vector2 to, bool release = true);
   std::string PhaseName() const;
 
   WindowOptions options_;
   Sdl2Backend backend_;
   bool quit_ = false;
+  bool holding_ = false;
+  Vector2 held_;
 };
 
 }  // namespace tl

@@ -80,6 +80,19 @@ void Player::OnPointerDown(PointerEventData&) {
   if (!ActorManager::Instance()->IsGrabbed()) GrabBody();
 }
 
+void Player::SetPickable(bool on) {
+  if (_collider) _collider->set_enabled(on);
+  for (const Ref<Collider>& c : _partColliders)
+    if (c) c->set_enabled(on);
+}
+
+Bounds Player::PickBounds() const {
+  Bounds b = _collider ? _collider->bounds() : Bounds(_trn ? _trn->position() : Vector3(), Vector3());
+  for (const Ref<Collider>& c : _partColliders)
+    if (c) b.Encapsulate(c->bounds());
+  return b;
+}
+
 void Player::GrabBody() {
   if (isGrabbed) return;
   // Fighters stay put while the run is under way: only the merge phase takes them up.
@@ -87,7 +100,7 @@ void Player::GrabBody() {
   auto actors = ActorManager::Instance();
   actors->SetMergeFrom(Ref<Player>(this));
   dragOffset = _trn->position() - PointerGround();
-  if (_collider) _collider->set_enabled(false);
+  SetPickable(false);
   bodyTwn.Kill(false);
   bodyTwn = Tweens::LocalMoveY(_body, 1.0f, 0.8f).SetEase(Ease::OutElastic);
   isGrabbed = true;
@@ -139,7 +152,7 @@ void Player::DropBody() {
   actors->SetMergeFrom(nullptr);
   // The fighter last entered is no merge target for a later gesture.
   actors->SetMergeTo(nullptr);
-  if (_collider) _collider->set_enabled(true);
+  SetPickable(true);
   bodyTwn.Complete();
   bodyTwn = Tweens::LocalMoveY(_body, 0.0f, 0.3f).SetEase(Ease::OutBounce);
   isGrabbed = false;

@@ -24,6 +24,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/input/EventSystem.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
@@ -48,6 +49,7 @@
 #include "actors/DamageNumbers.h"
 #include "scene/RunReport.h"
 #include "scene/BuyRefusal.h"
+#include "scene/DragFeedback.h"
 #include "scene/ScreenFit.h"
 #include "scene/MainSceneWidgets.h"
 #include "scene/ResultCard.h"
@@ -207,23 +209,42 @@ Ref<Player> FighterTemplate(const Ref<Transform>& parent, bool gunner, int tier,
   // The drawn fighter sits under "Pose", which the animation states move.
   Ref<Transform> pose = Child(body->transform(), "Pose")->transform();
   Color c = Palette::FighterTier(tier);
-  Model(pose, "Model", Shape(PrimitiveType::Capsule), Vector3(0.0f, 0.5f, 0.0f),
-        Vector3(0.5f, 0.5f, 0.5f), Paint(name, c));
+  // The drawn parts: a capsule body and the mode's gear, placed in the body's frame.
+  struct Part {
+    const char* name;
+    PrimitiveType shape;
+    Vector3 at, size;
+    Color color;
+  };
+  std::vector<Part> parts = {{"Model", PrimitiveType::Capsule, {0.0f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.5f}, c}};
   if (gunner) {
-    Model(pose, "Gun", Shape(PrimitiveType::Cube), Vector3(0.18f, 0.62f, 0.28f),
-          Vector3(0.1f, 0.12f, 0.42f), Paint("Gun", Color(0.18f, 0.2f, 0.24f, 1)));
-    Model(pose, "Cap", Shape(PrimitiveType::Cube), Vector3(0.0f, 0.98f, 0.04f),
-          Vector3(0.42f, 0.08f, 0.44f), Paint("Cap", Darker(c, 0.55f)));
+    parts.push_back({"Gun", PrimitiveType::Cube, {0.18f, 0.62f, 0.28f}, {0.1f, 0.12f, 0.42f}, Color(0.18f, 0.2f, 0.24f, 1)});
+    parts.push_back({"Cap", PrimitiveType::Cube, {0.0f, 0.98f, 0.04f}, {0.42f, 0.08f, 0.44f}, Darker(c, 0.55f)});
   } else {
-    Model(pose, "Sword", Shape(PrimitiveType::Cube), Vector3(0.3f, 0.62f, 0.18f),
-          Vector3(0.06f, 0.62f, 0.09f), Paint("Sword", Color(0.85f, 0.88f, 0.95f, 1)));
-    Model(pose, "Shield", Shape(PrimitiveType::Cube), Vector3(-0.28f, 0.5f, 0.1f),
-          Vector3(0.07f, 0.38f, 0.32f), Paint("Shield", Darker(c, 0.6f)));
+    parts.push_back({"Sword", PrimitiveType::Cube, {0.3f, 0.62f, 0.18f}, {0.06f, 0.62f, 0.09f}, Color(0.85f, 0.88f, 0.95f, 1)});
+    parts.push_back({"Shield", PrimitiveType::Cube, {-0.28f, 0.5f, 0.1f}, {0.07f, 0.38f, 0.32f}, Darker(c, 0.6f)});
   }
-  Ref<BoxCollider> col = root->AddComponent<BoxCollider>();
-  col->center = Vector3(0.0f, 0.5f, 0.0f);
-  col->size = Vector3(0.8f, 1.0f, 0.8f);
-  p->_collider = col;
+  for (const Part& part : parts)
+    Model(pose, part.name, Shape(part.shape), part.at, part.size,
+          Paint(part.name == std::string("Model") ? name : part.name, part.color));
+  // The pointer grabs the fighter by what is drawn of it: a collider over each part, at the
+  // body's scale, so that a fighter standing behind is not covered by an oversized box. They
+  // sit on the root (the glow moves the drawn parts to another layer; these keep the fighter's).
+  for (const Part& part : parts) {
+    Vector3 at = part.at * s, size = part.size * s;
+    if (part.shape == PrimitiveType::Capsule) {
+      Ref<CapsuleCollider> col = root->AddComponent<CapsuleCollider>();
+      col->center = at;
+      col->radius = 0.5f * size.x;  // the unit capsule: radius 0.5, length 2
+      col->height = 2.0f * size.y;
+      p->_collider = col;
+    } else {
+      Ref<BoxCollider> col = root->AddComponent<BoxCollider>();
+      col->center = at;
+      col->size = size;
+      p->_partColliders.push_back(col);
+    }
+  }
   p->_shotPos = Child(body->transform(), "ShotPos", Vector3(0.0f, 0.8f, 0.4f))->transform();
   p->shadow = Model(root->transform(), "Shadow", Disc(), Vector3(0.0f, 0.01f, 0.0f),
                     Vector3(0.6f, 1.0f, 0.6f), Paint("Shadow", Color(0, 0, 0, 0.35f)))
@@ -761,6 +782,20 @@ void MainScene::Build(const MainSceneOptions& options) {
   SceneSound::Attach({warriorCtl, gunnerCtl, enemyCtl, chestCtl, actors, startPanel, resultPanel, ui,
                       stage->gameMode});
   ScenePresentation::Attach({canvas, cam, resultPanel, stage});
+
+  // The cells light up under a held fighter.
+  {
+    Ref<DragFeedback> drag = GameObject::Create("DragFeedback")->AddComponent<DragFeedback>();
+    for (int i = 0; i < StageManager::PlayerPosIndexCount(); ++i) {
+      Vector3 p = actors->GetPlayerPosByPosIndex(i);
+      Ref<MeshRenderer> r = Model(drag->transform(), "CellGlow", Shape(PrimitiveType::Plane),
+                                  Vector3(p.x, 0.012f, p.z),
+                                  Vector3(0.094f * actors->playerInterval_x, 1.0f, 0.094f * actors->playerInterval_z),
+                                  Glow("CellGlow", Color(1.0f, 1.0f, 1.0f, 0.5f)));
+      r->gameObject()->SetActive(false);
+      drag->cells.push_back(r);
+    }
+  }
 
   // Each lane's strength beside its first enemy's HP, on the road just ahead of the grid.
   {

@@ -9,6 +9,8 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/TextMesh.h"
 
+#include <vector>
+
 namespace tl {
 
 class Player : public MonoBehaviour,
@@ -23,7 +25,8 @@ class Player : public MonoBehaviour,
   Ref<TextMesh> text_debug;
   Ref<Transform> _trn;
   Ref<Transform> _body;
-  Ref<Collider> _collider;
+  Ref<Collider> _collider;                     // the body's
+  std::vector<Ref<Collider>> _partColliders;   // the gear's, grabbed as the body is
   Ref<Transform> _shotPos;
   bool withCartridge = false;
 
@@ -77,6 +80,11 @@ class Player : public MonoBehaviour,
   void OnBeginDrag(PointerEventData& eventData) override;
   void OnDrag(PointerEventData& eventData) override;
   void OnEndDrag(PointerEventData& eventData) override;
+
+  // Whether the pointer can take the fighter: all its colliders on or off.
+  void SetPickable(bool on);
+  // What the pointer can take of it: the bounds of all its colliders.
+  Bounds PickBounds() const;
 
   void GrabBody();
   void DropBody();

@@ -485,7 +485,8 @@ int HeadlessDriver::StackLanes() {
   std::vector<double> threat(kLanes, 0.0), held(kLanes, 0.0);
   for (std::size_t i = 0; i < actors->enemyLists.size(); ++i) {
     const auto& e = actors->enemyLists[i];
-    if (e && e->IsAlive()) threat[i % kLanes] += Power(e->currentHp, e->atk);
+    // Enemies that never hit (gunner mode) threaten by their hit points alone.
+    if (e && e->IsAlive()) threat[i % kLanes] += e->atk > 0 ? Power(e->currentHp, e->atk) : e->currentHp;
   }
   std::vector<Ref<Player>> fighters;
   for (const auto& p : actors->playerLists) {

@@ -168,6 +168,34 @@ TEST_F(BalanceToolTest, ADeadWorkerIsRetriedOnceThenItsStageReportedAsFailed) {
   EXPECT_NE(always.out.find("failed"), std::string::npos) << always.out;
 }
 
+// Gunner enemies never hit, so only their hit points tell the lanes apart: after a lost try the
+// fighters go into the one lane a tier-1 gunner can clear (the others hold enemies no fighter
+// of this stage can stop), and every strategy wins at its first or second try.
+TEST_F(BalanceToolTest, GunnersStackIntoTheLaneWithTheWeakestEnemiesAfterALoss) {
+  auto doc = json::parse(Slurp(std::string(TL_SOURCE_DIR) + "/data/scenes/Main.json"));
+  doc["StageManager"]["MONEY_INIT"] = 0;  // nothing to buy: the grid is the three first fighters
+  doc["ActorManager"]["initPlayerCount"] = 3;
+  doc["StageManager"]["GUNNER_STAGE_DATA"] =
+      json::parse(R"([{"stageName": "one way", "LvInRowData": ["10,10,1,10,10"]}])");
+  dir.Write("lane.json", doc.dump());
+  int secondTries = 0;
+  for (int seed : {1, 2, 3, 4}) {
+    std::string out = dir.File("lane" + std::to_string(seed));
+    Result r = Balance("--scene '" + dir.File("lane.json") + "' --mode gunner --tries 5 --seed " +
+                       std::to_string(seed) + " --workers 2 --out '" + out + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::istringstream csv(Slurp(out + "/balance.csv"));
+    std::string line;
+    std::getline(csv, line);
+    while (std::getline(csv, line)) {
+      auto cells = SplitCsv(line);
+      EXPECT_TRUE(cells[3] == "1" || cells[3] == "2") << "seed " << seed << ": " << line;
+      secondTries += cells[3] == "2";
+    }
+  }
+  EXPECT_GT(secondTries, 0) << "no first try was lost: the stacking was not needed";
+}
+
 TEST_F(BalanceToolTest, BadInputIsRefusedAndWritesNothing) {
   std::string scene = TinyScene();
   dir.Write("broken.json", R"({"StageManager":{"PLAYER_COST_INIT":"cheap"}})");

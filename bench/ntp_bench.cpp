@@ -1,9 +1,11 @@
 // One SNTP exchange against a local chronyd: the full client (worker thread, watcher task,
 // frames stepped back to back) beside a minimal blocking 48-byte client, in the same run.
 //
-//   make bench && build-bench/ntp_bench
+//   make bench && taskset -c 5 build-bench/ntp_bench --benchmark_filter=Paired     (one core)
+//                 taskset -c 5,6 build-bench/ntp_bench --benchmark_filter=Paired   (two cores)
 //
-// chronyd is started on 127.0.0.1 by tests/lib/timecheck/chronyd-start.sh and stopped at exit.
+// chronyd is started on 127.0.0.1 by tests/lib/timecheck/chronyd-start.sh and stopped at exit;
+// it inherits the benchmark's cores. Target: BM_PairedRatio's ratio at most 1.2.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -183,9 +186,9 @@ void BM_PairedRatio(benchmark::State& state) {
   Engine::Reset();
 }
 
-// The floor of any design with the exchange on a worker thread: the minimal exchange run as the
-// body of a pooled network thread, the caller blocked in the join (no frames, no watcher),
-// beside the minimal exchange on the calling thread.
+// The floor of a design that hands the whole exchange to a worker thread: the minimal exchange
+// run as the body of a pooled network thread, the caller blocked in the join (no frames, no
+// watcher), beside the minimal exchange on the calling thread.
 void BM_PairedThreadHop(benchmark::State& state) {
   const int port = LocalServer::Get().port();
   if (port == 0) {
@@ -214,10 +217,62 @@ void BM_PairedThreadHop(benchmark::State& state) {
   state.counters["ratio"] = minimalNs > 0 ? hopNs / minimalNs : 0;
 }
 
+// The floor of the client's own design: the request sent on the calling thread, the blocking
+// receive as the body of a pooled network thread, the caller yielding until the body flags the
+// reply (no frames, no watcher, no checks), beside the minimal exchange on the calling thread.
+void BM_PairedSendThenWorker(benchmark::State& state) {
+  const int port = LocalServer::Get().port();
+  if (port == 0) {
+    state.SkipWithError("chronyd could not be started");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  double minimalNs = 0, splitNs = 0;
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<std::uint16_t>(port));
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const bool ok = MinimalExchange(port);
+    const auto t1 = Clock::now();
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    std::array<std::uint8_t, 48> request{};
+    request[0] = 0x1B;
+    request[47] = 1;
+    bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+                ::send(fd, request.data(), request.size(), MSG_DONTWAIT) == 48;
+    std::atomic<int> replied{0};  // 1: a reply, 2: a failed receive
+    if (sent) {
+      NetThreads::System()
+          .Start([fd, &replied] {
+            std::array<std::uint8_t, 48> reply{};
+            const bool got = ::recv(fd, reply.data(), reply.size(), 0) >= 48;
+            replied.store(got ? 1 : 2, std::memory_order_release);
+          })
+          ->Detach();
+      while (replied.load(std::memory_order_acquire) == 0) std::this_thread::yield();
+    }
+    ::close(fd);
+    const auto t2 = Clock::now();
+    if (!ok || replied.load() != 1) {
+      state.SkipWithError("no answer");
+      break;
+    }
+    minimalNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    splitNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  const double n = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  state.counters["minimal_us"] = minimalNs / n / 1000;
+  state.counters["split_us"] = splitNs / n / 1000;
+  state.counters["ratio"] = minimalNs > 0 ? splitNs / minimalNs : 0;
+}
+
 BENCHMARK(BM_MinimalBlockingClient)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_NtpRequest)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_PairedRatio)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_PairedThreadHop)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PairedSendThenWorker)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 }  // namespace tl

@@ -1,10 +1,18 @@
 #include "platform/net/NetThreads.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <list>
+#include <cstdint>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace tl {
 namespace {
@@ -34,70 +42,101 @@ class PooledThread final : public NetThread {
   bool detached_ = false;
 };
 
-// Threads that finished a body sleep on a condition for a while, waiting for the next one,
-// instead of exiting: starting a short network exchange then costs a wake-up, not a thread
-// creation and teardown. Nothing here spins. The pool lives until the process ends (a body may
-// still be running then).
+// Sleeps while `word` holds `expected`, at most until `deadline`; false once that has passed.
+// A wake, a signal or a changed value all return true: the caller looks again.
+bool FutexWaitUntil(std::atomic<std::uint32_t>& word, std::uint32_t expected,
+                    std::chrono::steady_clock::time_point deadline) {
+  const auto left = deadline - std::chrono::steady_clock::now();
+  if (left <= std::chrono::steady_clock::duration::zero()) return false;
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+  timespec relative{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected,
+            &relative, nullptr, 0);
+  return true;
+}
+
+void FutexWake(std::atomic<std::uint32_t>& word) {
+  ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr,
+            nullptr, 0);
+}
+
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+              std::atomic<std::uint32_t>::is_always_lock_free);
+
+// A sleeping thread's mailbox: Start hands it a body and wakes it with one call.
+struct Sleeper {
+  std::atomic<std::uint32_t> handed{0};
+  std::shared_ptr<Job> job;  // written before `handed` is set
+};
+
+void RunJob(Job& job) {
+  job.body();
+  job.body = nullptr;
+  {
+    std::lock_guard lock(job.mutex);
+    job.done = true;
+  }
+  job.cv.notify_all();
+}
+
+// Threads that finished a body sleep for a while, each on its own word, waiting for the next
+// one instead of exiting: starting a short network exchange then costs one wake-up, not a
+// thread creation and teardown (and no lock that the woken thread must take again). Nothing
+// here spins. The pool lives until the process ends (a body may still be running then).
 class SystemThreads final : public NetThreads {
  public:
   std::unique_ptr<NetThread> Start(std::function<void()> body) override {
     auto job = std::make_shared<Job>();
     job->body = std::move(body);
+    std::shared_ptr<Sleeper> sleeper;
     {
       std::lock_guard lock(mutex_);
-      pending_.push_back(job);
-      // Waiting threads take queued bodies in turn; start another when they are too few.
-      if (pending_.size() > static_cast<std::size_t>(idle_)) {
-        try {
-          // Detached: the pool outlives every thread it starts.
-          std::thread([this] { Run(); }).detach();
-        } catch (...) {
-          pending_.pop_back();
-          throw;
-        }
+      if (!sleeping_.empty()) {
+        sleeper = std::move(sleeping_.back());
+        sleeping_.pop_back();
+        sleeper->job = job;
+        sleeper->handed.store(1, std::memory_order_release);
       }
     }
-    cv_.notify_one();
+    if (sleeper) {
+      FutexWake(sleeper->handed);
+    } else {
+      // Detached: the pool outlives every thread it starts.
+      std::thread([this, job] { Run(job); }).detach();
+    }
     return std::make_unique<PooledThread>(std::move(job));
   }
 
  private:
   static constexpr auto kIdleLinger = std::chrono::seconds(10);
-  static constexpr int kMaxIdle = 4;
+  static constexpr std::size_t kMaxIdle = 4;
 
-  void Run() {
-    std::unique_lock lock(mutex_);
+  void Run(std::shared_ptr<Job> job) {
+    const auto self = std::make_shared<Sleeper>();
     for (;;) {
-      while (pending_.empty()) {
-        if (idle_ >= kMaxIdle) break;
-        ++idle_;
-        const bool woken = cv_.wait_for(lock, kIdleLinger, [&] { return !pending_.empty(); });
-        --idle_;
-        if (!woken) break;
+      RunJob(*job);
+      job.reset();
+      {
+        std::lock_guard lock(mutex_);
+        if (sleeping_.size() >= kMaxIdle) return;  // enough threads wait already
+        self->handed.store(0, std::memory_order_relaxed);
+        sleeping_.push_back(self);
       }
-      if (pending_.empty()) {
-        // Nothing to do for a while (or enough threads wait already): leave.
+      const auto deadline = std::chrono::steady_clock::now() + kIdleLinger;
+      while (self->handed.load(std::memory_order_acquire) == 0) {
+        if (FutexWaitUntil(self->handed, 0, deadline)) continue;
+        std::lock_guard lock(mutex_);
+        if (self->handed.load(std::memory_order_acquire) != 0) break;  // handed one just now
+        // Nothing to do for a while: leave.
+        sleeping_.erase(std::find(sleeping_.begin(), sleeping_.end(), self));
         return;
       }
-      std::shared_ptr<Job> job = std::move(pending_.front());
-      pending_.pop_front();
-      lock.unlock();
-      job->body();
-      job->body = nullptr;
-      {
-        std::lock_guard jobLock(job->mutex);
-        job->done = true;
-      }
-      job->cv.notify_all();
-      job.reset();
-      lock.lock();
+      job = std::move(self->job);
     }
   }
 
   std::mutex mutex_;
-  std::condition_variable cv_;
-  std::list<std::shared_ptr<Job>> pending_;
-  int idle_ = 0;
+  std::vector<std::shared_ptr<Sleeper>> sleeping_;
 };
 
 }  // namespace

@@ -375,6 +375,29 @@ Json WindowDriver::State() const {
     }
     s["cells"] = cells;
     s["firstEnemies"] = foes;
+    // The world labels with text: where each stands on screen, the height of a line of it in
+    // pixels, its colour and the object it belongs to (a unit, a lane hint, a damage number).
+    Json labels = Json::array();
+    std::vector<TextMesh*> shown;
+    TextMesh::CollectActive(shown);
+    const Vector3 up = cam->transform()->up();
+    for (TextMesh* t : shown) {
+      if (t->text.empty() || !t->isActiveAndEnabled()) continue;
+      const Vector3 at = t->transform()->position();
+      const Vector3 sp = cam->WorldToScreenPoint(at);
+      if (sp.z <= 0.0f) continue;
+      const Vector3 top = cam->WorldToScreenPoint(
+          at + up * (t->lineHeight() * std::fabs(t->transform()->lossyScale().y)));
+      Ref<Transform> parent = t->transform()->parent();
+      const std::string& name = t->gameObject()->name();
+      Json l{{"text", t->text},
+             {"screen", Json::array({std::round(sp.x), std::round(sp.y)})},
+             {"lineHeight", std::round((top - sp).magnitude() * 10) / 10},
+             {"color", Json::array({t->color.r, t->color.g, t->color.b, t->color.a})},
+             {"owner", name == "Label" && parent ? parent->gameObject()->name() : name}};
+      labels.push_back(l);
+    }
+    s["labels"] = labels;
   }
   if (Ref<BuyRefusal> refusal = Object::FindObjectOfType<BuyRefusal>()) s["buyRefused"] = refusal->Reason();
   if (Ref<DragFeedback> drag = Object::FindObjectOfType<DragFeedback>())

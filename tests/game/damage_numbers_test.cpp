@@ -32,7 +32,7 @@ class DamageNumbersTest : public RunFixture {
   }
 };
 
-TEST_F(DamageNumbersTest, BlowsAndAnswersShowTheDamageDealtRisingAndFadingOverTheStruckUnit) {
+TEST_F(DamageNumbersTest, ABlowShowsTheDamageDealtRisingAndFadingOverTheStruckEnemy) {
   BootRun({{12, 0}, {7, 2}, {2, 1}}, kDuel);
   Ref<Enemy> enemy = EnemyAt(0, 2);
   ASSERT_TRUE(Numbers());
@@ -54,7 +54,7 @@ TEST_F(DamageNumbersTest, BlowsAndAnswersShowTheDamageDealtRisingAndFadingOverTh
   // It rises, fades in its second half, and is gone after its life.
   backend.StepSeconds(0.3);
   const Vector3 later = label->transform()->position();
-  EXPECT_GT(later.y, at.y + 0.3f);
+  EXPECT_GT(later.y, at.y + 0.15f);
   EXPECT_FLOAT_EQ(later.x, at.x);
   EXPECT_FLOAT_EQ(label->color.a, 1.0f);
   backend.StepSeconds(0.35);
@@ -65,21 +65,37 @@ TEST_F(DamageNumbersTest, BlowsAndAnswersShowTheDamageDealtRisingAndFadingOverTh
   EXPECT_FALSE(label->gameObject()->activeSelf());
   EXPECT_TRUE(Showing("60").empty());
 
-  // The enemy's answer strikes each of the three fighters for 15: a number over each of them
-  // in the fighters' colour.
+}
+
+TEST_F(DamageNumbersTest, AnEnemysAnswerShowsOneNumberOverTheFightersItStrikes) {
+  // The answer strikes each of the three fighters for 15: one number in the middle of them, on
+  // the camera's side, in the fighters' colour.
+  BootRun({{12, 0}, {7, 2}, {2, 1}}, kDuel);
+  StartRun();
   Ref<Player> fighters[] = {At(12), At(7), At(2)};
-  ASSERT_GT(Until([&] { return fighters[0]->currentHp != 10; }), 0);
+  // Where they stood when struck (the front one falls, the others close up).
+  Vector3 middle;
+  float nearest = 0.0f;
+  ASSERT_GT(Until([&] {
+              if (fighters[0]->currentHp != 10) return true;
+              middle = Vector3();
+              nearest = 1e9f;
+              for (const Ref<Player>& f : fighters) {
+                middle += f->transform()->position() / 3.0f;
+                nearest = std::min(nearest, f->transform()->position().z);
+              }
+              return false;
+            }),
+            0);
   auto answers = Showing("15");
-  ASSERT_EQ(answers.size(), 3u);
-  for (const Ref<Player>& f : fighters) {
-    const Vector3 p = f->transform()->position();
-    const bool over = std::any_of(answers.begin(), answers.end(), [&](const auto* n) {
-      const Vector3 q = n->label->transform()->position();
-      return std::fabs(q.x - p.x) < 0.3f && std::fabs(q.z - p.z) < 0.6f && q.y > p.y + 0.5f;
-    });
-    EXPECT_TRUE(over) << "a number over the fighter at " << p.x << "," << p.z;
-  }
-  for (const auto* n : answers) EXPECT_EQ(n->label->color.g, Numbers()->toFighterColor.g);
+  ASSERT_EQ(answers.size(), 1u);
+  const Vector3 q = answers[0]->label->transform()->position();
+  EXPECT_NEAR(q.x, middle.x, 0.1f);
+  EXPECT_LT(q.z, nearest);
+  EXPECT_GT(q.z, nearest - 0.5f);
+  EXPECT_GT(q.y, middle.y + 0.5f);
+  EXPECT_EQ(answers[0]->label->color.g, Numbers()->toFighterColor.g);
+  EXPECT_EQ(answers[0]->label->color.b, Numbers()->toFighterColor.b);
 }
 
 TEST_F(DamageNumbersTest, AGunnerShotThatHitsShowsItsDamage) {

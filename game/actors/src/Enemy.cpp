@@ -89,8 +89,9 @@ void Enemy::TakeDamage(int damage) {
   // A defeated enemy takes no further damage (and pays its coins only once). The guard is the
   // defeat itself, not the HP: an enemy set up with 0 HP or less falls to its first blow.
   if (defeated) return;
-  // The number rises from the top of the face that looks at the fighters, above their heads.
-  DamageNumbers::Pop(transform()->position() + Vector3(0.0f, 1.3f, -0.35f), damage, false);
+  // The number rises in front of the top of the face that looks at the fighters: above their
+  // heads and below the enemy's HP.
+  DamageNumbers::Pop(transform()->position() + Vector3(0.0f, 1.05f, -0.45f), damage, false);
   currentHp -= damage;
   if (currentHp < 1) {
     DoDefeat();

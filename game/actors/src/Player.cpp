@@ -3,7 +3,6 @@
 #include <string>
 
 #include "actors/ActorManager.h"
-#include "actors/DamageNumbers.h"
 #include "flow/StageManager.h"
 
 namespace tl {
@@ -165,8 +164,6 @@ void Player::DoMergeAnim() {
 }
 
 void Player::TakeDamage(int damage) {
-  // The number rises from over the fighter's head (the tallest tier stands 1.15 high).
-  DamageNumbers::Pop(transform()->position() + Vector3(0.0f, 1.3f, 0.0f), damage, true);
   currentHp -= damage;
   UpdateDebugText();
 }

@@ -1,8 +1,10 @@
 #include "actors/PlayerGroupWarrior.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "actors/ActorManager.h"
+#include "actors/DamageNumbers.h"
 #include "actors/Player.h"
 #include "flow/StageManager.h"
 #include "platform/core/Time.h"
@@ -64,6 +66,23 @@ void PlayerGroupWarrior::TakeDamage(int damage) {
   // An answer that reaches a group no longer out on its lane changes nothing.
   if (!isActive) return;
   std::vector<Ref<Player>> fighters = playerList;
+  // One number for the answer, which strikes every fighter alike: in the middle of those it
+  // strikes, on the camera's side of the nearest, over their bodies (so it keeps below the
+  // numbers of their own blows and the enemy's HP).
+  Vector3 sum;
+  float nearest = 0.0f;
+  int struck = 0;
+  for (const auto& p : fighters) {
+    if (!p || p->currentHp <= 0) continue;
+    const Vector3 at = p->transform()->position();
+    nearest = struck == 0 ? at.z : std::min(nearest, at.z);
+    sum += at;
+    ++struck;
+  }
+  if (struck > 0) {
+    Vector3 at = sum / static_cast<float>(struck);
+    DamageNumbers::Pop(Vector3(at.x, at.y + 0.6f, nearest - 0.3f), damage, true);
+  }
   for (const auto& p : fighters)
     if (p && p->currentHp > 0) p->TakeDamage(damage);
   for (const auto& p : fighters) {

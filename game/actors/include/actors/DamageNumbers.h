@@ -18,10 +18,10 @@ class DamageNumbers : public SceneSingleton<DamageNumbers> {
   static constexpr int kPoolSize = 48;
 
   float life = 0.8f;           // seconds of game time from the blow until the number is gone
-  float rise = 1.0f;           // world units it climbs over its life
-  float characterSize = 0.045f;  // "12.3K" fits a lane, beside its neighbours'
+  float rise = 0.4f;           // world units it climbs over its life
+  float characterSize = 0.055f;  // "12.3K" fits a lane, beside its neighbours'
   Color toEnemyColor = Color(1.0f, 0.95f, 0.55f, 1.0f);   // blows and shots on enemies
-  Color toFighterColor = Color(1.0f, 0.38f, 0.32f, 1.0f); // enemies' answers on fighters
+  Color toFighterColor = Color(1.0f, 0.5f, 0.5f, 1.0f);    // enemies' answers on fighters
 
   struct Number {
     Ref<TextMesh> label;

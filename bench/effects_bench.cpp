@@ -7,7 +7,11 @@
 //                       outline_ms, target <= 1.5 ms (outline_budget = outline_ms / 1.5).
 //   BM_AllEffects       the particles, the outline around three fighters and a few trails at
 //                       once: frame_draw_ms of the whole frame, target <= 4 ms (frame_budget).
+// The *_cpu_ms counters are the same differences in CPU time of all threads over whole frames
+// (the rasteriser's included): not the target, but steadier than the wall clock on a busy machine.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,8 +39,23 @@ using namespace tl;
 namespace {
 
 using bench::kFrame;
-using bench::MeanDrawMs;
 constexpr int kOutlineLayer = 14;
+
+// CPU time of every thread of the process (the rasteriser's included), in milliseconds.
+double CpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// Mean drawing time of the next `frames` frames; `cpu` gains the mean CPU time of those frames
+// (all threads): steadier than the wall clock on a busy machine.
+double MeanDrawMs(Sdl2Backend& backend, int frames, double& cpu) {
+  const double before = CpuMs();
+  const double ms = bench::MeanDrawMs(backend, frames);
+  cpu += (CpuMs() - before) / frames;
+  return ms;
+}
 
 std::unique_ptr<Sdl2Backend> Boot() {
   // 60 frames: past the opening fade.
@@ -86,18 +105,19 @@ Ref<OutlineFilter> Outline() {
 void BM_ParticlesDrawn(benchmark::State& state) {
   auto backend = Boot();
   auto ps = Fountain(*backend);
-  double with = 0, without = 0;
+  double with = 0, without = 0, cpuWith = 0, cpuWithout = 0;
   for (auto _ : state) {
     ps->gameObject()->SetActive(false);
-    without += MeanDrawMs(*backend, 4);
+    without += MeanDrawMs(*backend, 4, cpuWithout);
     ps->gameObject()->SetActive(true);
-    with += MeanDrawMs(*backend, 4);
+    with += MeanDrawMs(*backend, 4, cpuWith);
   }
   const double n = static_cast<double>(state.iterations());
   const double extra = std::max(0.0, (with - without) / n);
   state.counters["particles"] = ps->particleCount();
   state.counters["particles_ms"] = extra;
   state.counters["particles_budget"] = extra / 1.5;
+  state.counters["particles_cpu_ms"] = (cpuWith - cpuWithout) / n;
   state.counters["frame_draw_ms"] = with / n;
 }
 BENCHMARK(BM_ParticlesDrawn)->Unit(benchmark::kMillisecond)->Iterations(60);
@@ -106,17 +126,18 @@ void BM_Outline(benchmark::State& state) {
   auto backend = Boot();
   MarkFighters(static_cast<int>(state.range(0)));
   auto filter = Outline();
-  double with = 0, without = 0;
+  double with = 0, without = 0, cpuWith = 0, cpuWithout = 0;
   for (auto _ : state) {
     filter->set_enabled(false);
-    without += MeanDrawMs(*backend, 4);
+    without += MeanDrawMs(*backend, 4, cpuWithout);
     filter->set_enabled(true);
-    with += MeanDrawMs(*backend, 4);
+    with += MeanDrawMs(*backend, 4, cpuWith);
   }
   const double n = static_cast<double>(state.iterations());
   const double extra = std::max(0.0, (with - without) / n);
   state.counters["outline_ms"] = extra;
   state.counters["outline_budget"] = extra / 1.5;
+  state.counters["outline_cpu_ms"] = (cpuWith - cpuWithout) / n;
   state.counters["frame_draw_ms"] = with / n;
 }
 BENCHMARK(BM_Outline)->ArgName("fighters")->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->Iterations(60);
@@ -134,11 +155,12 @@ void BM_AllEffects(benchmark::State& state) {
     line->set_startWidth(0.08f);
     line->set_endWidth(0.0f);
   }
-  double draw = 0;
-  for (auto _ : state) draw += MeanDrawMs(*backend, 1);
+  double draw = 0, cpu = 0;
+  for (auto _ : state) draw += MeanDrawMs(*backend, 1, cpu);
   const double ms = draw / static_cast<double>(state.iterations());
   state.counters["frame_draw_ms"] = ms;
   state.counters["frame_budget"] = ms / 4.0;
+  state.counters["frame_cpu_ms"] = cpu / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_AllEffects)->Unit(benchmark::kMillisecond)->Iterations(200);
 

@@ -126,6 +126,26 @@ TEST_F(Sdl2EffectsTest, ParticlesAreCameraFacingSpotsDrawnOncePerSystemBySorting
   EXPECT_EQ(backend->renderer()->drawCalls(), before + 1);
 }
 
+TEST_F(Sdl2EffectsTest, ParticlesPartlyOutOfViewOrHugeAreDrawnWhole) {
+  // The view reaches 2.81 units right of the middle: this spot's centre is out of it, its left
+  // part in. A point sprite would vanish whole; the visible part must stay.
+  auto edge = MakeSystem("Edge", {3.0f, 2, 0}, Color(1, 0, 0), 1.0f);
+  edge->Emit(1);
+  // Far bigger than a point sprite may be (768 pixels), and a small one beside it in the same
+  // system, both shown.
+  auto huge = MakeSystem("Huge", {0, -2, 0}, Color(0, 1, 0), 8.0f);
+  huge->Emit(1);
+  huge->main.startSize = 0.5f;
+  huge->transform()->set_position({-2, 3.5f, 0});
+  huge->Emit(1);
+  ScreenPixels p = Frame("particles_edge_huge");
+  EXPECT_LE(At(p, 2.7f, 2).Distance({255, 0, 0}), 6) << "the part of the spot in view";
+  EXPECT_LE(At(p, 2.4f, 2).Distance(kBackground), 6) << "and no more of it";
+  EXPECT_LE(At(p, 0, -2 + 1.5f).Distance({0, 255, 0}), 6);
+  EXPECT_LE(At(p, -2.5f, -2).Distance({0, 255, 0}), 30) << "the huge spot is round and wide";
+  EXPECT_LE(At(p, -2, 3.5f).Distance({0, 255, 0}), 6) << "the small one beside it";
+}
+
 TEST_F(Sdl2EffectsTest, ParticleColourMaterialTextureAndAdditiveBlending) {
   auto tinted = MakeSystem("Tinted", {-1.5f, 0, 0}, Color(1, 1, 1), 1.0f);
   auto mat = Material::Create("tint", Shader::Find("Particles/Alpha"));

@@ -31,23 +31,54 @@ void main() {
 }
 )";
 
-const char* kQuadFragment = R"(
+// A soft round spot over q in [-1, 1]²: full in the middle, fading out to nothing at the rim
+// (a smooth step over the squared distance, which spares a square root per fragment).
+#define TL_SPOT_GLSL                                              \
+  "float Spot(vec2 q) {\n"                                        \
+  "  float t = clamp((1.0 - dot(q, q)) * 1.4337, 0.0, 1.0);\n"     \
+  "  return t * t * (3.0 - 2.0 * t);\n"                           \
+  "}\n"
+
+const char* kQuadFragment = TL_SPOT_GLSL R"(
 in vec2 vUv;
 in vec4 vColor;
-uniform int uTextured;
 uniform sampler2D uTex;
 out vec4 outColor;
 void main() {
-  vec4 c = vColor;
-  if (uTextured != 0) {
-    c *= texture(uTex, vUv);
-  } else {
-    // A soft round spot: full in the middle, fading out towards the rim.
-    float d = length(vUv - vec2(0.5)) * 2.0;
-    c.a *= 1.0 - smoothstep(0.55, 1.0, d);
-  }
-  if (c.a <= 0.002) discard;
-  outColor = c;
+#ifdef TEXTURED
+  outColor = vColor * texture(uTex, vUv);
+#else
+  outColor = vec4(vColor.rgb, vColor.a * Spot(vUv * 2.0 - 1.0));
+#endif
+}
+)";
+
+// A point sprite as big as the particle; under a pixel it fades rather than shrinks.
+const char* kPointVertex = R"(
+layout(location = 0) in vec4 aCenter;  // position, size
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform float uPointScale;
+flat out vec4 vColor;
+void main() {
+  gl_Position = uViewProj * vec4(aCenter.xyz, 1.0);
+  float px = aCenter.w * uPointScale / gl_Position.w;
+  gl_PointSize = max(px, 1.0);
+  vColor = aColor;
+  vColor.a *= min(1.0, px * px);
+}
+)";
+
+const char* kPointFragment = TL_SPOT_GLSL R"(
+flat in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 outColor;
+void main() {
+#ifdef TEXTURED
+  outColor = vColor * texture(uTex, gl_PointCoord);
+#else
+  outColor = vec4(vColor.rgb, vColor.a * Spot(gl_PointCoord * 2.0 - 1.0));
+#endif
 }
 )";
 
@@ -98,19 +129,25 @@ GlEffects::~GlEffects() {
   if (!built_) return;
   GLuint buffers[3] = {cornerVbo_, instanceVbo_, stripVbo_};
   glDeleteBuffers(3, buffers);
-  GLuint arrays[2] = {quadVao_, stripVao_};
-  glDeleteVertexArrays(2, arrays);
-  glDeleteTextures(1, &white_);
+  GLuint arrays[3] = {quadVao_, pointVao_, stripVao_};
+  glDeleteVertexArrays(3, arrays);
 }
 
 void GlEffects::Build() {
   built_ = true;
-  quadProgram_.Build(gl_.es(), kQuadVertex, kQuadFragment);
-  quadViewProj_ = quadProgram_.Uniform("uViewProj");
-  quadRight_ = quadProgram_.Uniform("uRight");
-  quadUp_ = quadProgram_.Uniform("uUp");
-  quadTextured_ = quadProgram_.Uniform("uTextured");
-  quadTex_ = quadProgram_.Uniform("uTex");
+  for (int textured = 0; textured < 2; ++textured) {
+    const std::string defines = textured ? "#define TEXTURED 1\n" : "";
+    for (ParticleProgram* p : {&pointPrograms_[textured], &quadPrograms_[textured]}) {
+      const bool points = p == &pointPrograms_[textured];
+      p->program.Build(gl_.es(), points ? kPointVertex : kQuadVertex,
+                       points ? kPointFragment : kQuadFragment, defines);
+      p->viewProj = p->program.Uniform("uViewProj");
+      p->right = p->program.Uniform("uRight");
+      p->up = p->program.Uniform("uUp");
+      p->pointScale = p->program.Uniform("uPointScale");
+      p->tex = p->program.Uniform("uTex");
+    }
+  }
   stripProgram_.Build(gl_.es(), kStripVertex, kStripFragment);
   stripViewProj_ = stripProgram_.Uniform("uViewProj");
   stripTextured_ = stripProgram_.Uniform("uTextured");
@@ -130,6 +167,16 @@ void GlEffects::Build() {
   glVertexAttribDivisor(1, 1);
   glEnableVertexAttribArray(2);
   glVertexAttribDivisor(2, 1);
+
+  // Points read the same instances, one vertex each.
+  glGenVertexArrays(1, &pointVao_);
+  glBindVertexArray(pointVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(QuadInstance), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadInstance),
+                        reinterpret_cast<void*>(offsetof(QuadInstance, r)));
 
   glGenVertexArrays(1, &stripVao_);
   glGenBuffers(1, &stripVbo_);
@@ -197,29 +244,61 @@ void GlEffects::CollectParticles(const ParticleSystemRenderer& r, const Particle
   const Material* mat = r.sharedMaterials.empty() ? nullptr : r.sharedMaterials[0].get();
   const Color tint = Tint(mat);
   auto depthOf = [&](Vector3 p) { return Vector3::Dot(p - eye_.position, eye_.forward); };
-  // Particles: one run of instances.
+  // Particles: a run of points, and one of quads for those that a point cannot show.
   const auto& particles = ps.particles();
   if (!particles.empty()) {
-    Item it{&r, mat, r.sortingOrder, 0.0f, true, quads_.size(), 0};
+    if (maxPointSize_ <= 0.0f) {
+      GLfloat range[2] = {1.0f, 1.0f};
+      glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+      maxPointSize_ = std::max(1.0f, range[1]);
+    }
+    const float* m = eye_.viewProj;
+    // Pixels per unit of size at clip w = 1: the length of the clip-y row (the view's rotation
+    // keeps it the projection's scale) over half the viewport.
+    const float scale =
+        m ? std::sqrt(m[1] * m[1] + m[5] * m[5] + m[9] * m[9]) * 0.5f * eye_.viewportHeight : 0.0f;
+    Item it{&r, mat, r.sortingOrder, 0.0f, Item::kPoints, quads_.size(), 0};
+    edgeQuads_.clear();
     Vector3 sum;
     for (const Particle& p : particles) {
       const float size = std::max(p.size, r.minParticleSize);
       const Rgba8 c = Rgba8::From(p.color * tint);
       if (c.a == 0 || !(size > 0.0f)) continue;
-      quads_.push_back({p.position.x, p.position.y, p.position.z, size, c.r, c.g, c.b, c.a});
+      const QuadInstance q{p.position.x, p.position.y, p.position.z, size, c.r, c.g, c.b, c.a};
       sum += p.position;
+      bool point = m != nullptr && eye_.viewportWidth > 0.0f;
+      if (point) {
+        const Vector3 v = p.position;
+        const float w = m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15];
+        if (w > 1e-6f) {
+          const float px = size * scale / w;
+          const float x = std::fabs((m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12]) / w);
+          const float y = std::fabs((m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13]) / w);
+          // Half the point in clip units: on the view's edge, partly in sight but centre out.
+          const float hx = px / eye_.viewportWidth, hy = px / eye_.viewportHeight;
+          const bool straddles = (x > 1.0f || y > 1.0f) && x - hx < 1.0f && y - hy < 1.0f;
+          point = px <= maxPointSize_ && !straddles;
+            }
+        // Behind the eye: clipped away either way.
+      }
+      (point ? quads_ : edgeQuads_).push_back(q);
     }
     it.count = quads_.size() - it.first;
-    if (it.count) {
-      it.depth = depthOf(sum / static_cast<float>(it.count));
-      items_.push_back(it);
+    const std::size_t total = it.count + edgeQuads_.size();
+    if (total) it.depth = depthOf(sum / static_cast<float>(total));
+    if (it.count) items_.push_back(it);
+    if (!edgeQuads_.empty()) {
+      Item quads{&r, mat, r.sortingOrder, it.depth, Item::kQuads, quads_.size(),
+                 edgeQuads_.size()};
+      quads_.insert(quads_.end(), edgeQuads_.begin(), edgeQuads_.end());
+      items_.push_back(quads);
     }
   }
   // Trails: every trail of the system in one strip batch.
   if (!ps.trails.enabled) return;
   const Material* trailMat = r.trailMaterial ? r.trailMaterial.get() : mat;
   const Color trailTint = Tint(trailMat);
-  Item it{&r, trailMat, r.sortingOrder, 0.0f, false, strips_.size(), 0};
+  Item it{&r, trailMat, r.sortingOrder, 0.0f, Item::kStrips, strips_.size(), 0};
   auto add = [&](const std::vector<TrailPoint>& points, const Vector3* head, float width, Color c,
                  float lifetime) {
     points_.clear(), widths_.clear(), colors_.clear();
@@ -262,7 +341,7 @@ void GlEffects::CollectLine(const LineRenderer& r) {
     widths_.push_back(r.WidthAt(t));
     colors_.push_back(Rgba8::From(r.ColorAt(t) * tint));
   }
-  Item it{&r, mat, r.sortingOrder, 0.0f, false, strips_.size(), 0};
+  Item it{&r, mat, r.sortingOrder, 0.0f, Item::kStrips, strips_.size(), 0};
   AddStrip();
   it.count = strips_.size() - it.first;
   if (!it.count) return;
@@ -291,6 +370,8 @@ void GlEffects::Draw(const float* viewProj, TextureUploads* textures) {
   }
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
+  // Desktop GL takes the point size from the vertex shader only when asked (ES always does).
+  if (!gl_.es()) glEnable(GL_PROGRAM_POINT_SIZE);
   glActiveTexture(GL_TEXTURE0);
   int program = -1;
   for (const Item& it : items_) {
@@ -302,24 +383,38 @@ void GlEffects::Draw(const float* viewProj, TextureUploads* textures) {
     else
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindTexture(GL_TEXTURE_2D, tex);
-    if (it.quads) {
-      if (program != 0) {
-        program = 0;
-        glUseProgram(quadProgram_.id());
-        glUniformMatrix4fv(quadViewProj_, 1, GL_FALSE, viewProj);
-        glUniform3f(quadRight_, eye_.right.x, eye_.right.y, eye_.right.z);
-        glUniform3f(quadUp_, eye_.up.x, eye_.up.y, eye_.up.z);
-        glUniform1i(quadTex_, 0);
-        glBindVertexArray(quadVao_);
+    if (it.kind != Item::kStrips) {
+      const bool points = it.kind == Item::kPoints;
+      const ParticleProgram& pp = (points ? pointPrograms_ : quadPrograms_)[tex ? 1 : 0];
+      const int id = (points ? 2 : 4) + (tex ? 1 : 0);
+      if (program != id) {
+        program = id;
+        glUseProgram(pp.program.id());
+        glUniformMatrix4fv(pp.viewProj, 1, GL_FALSE, viewProj);
+        glUniform1i(pp.tex, 0);
+        if (points) {
+          const float scale = std::sqrt(viewProj[1] * viewProj[1] + viewProj[5] * viewProj[5] +
+                                        viewProj[9] * viewProj[9]) *
+                              0.5f * eye_.viewportHeight;
+          glUniform1f(pp.pointScale, scale);
+        } else {
+          glUniform3f(pp.right, eye_.right.x, eye_.right.y, eye_.right.z);
+          glUniform3f(pp.up, eye_.up.x, eye_.up.y, eye_.up.z);
+        }
       }
-      glUniform1i(quadTextured_, tex ? 1 : 0);
-      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-      const std::size_t base = it.first * sizeof(QuadInstance);
-      glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(QuadInstance),
-                            reinterpret_cast<void*>(base));
-      glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadInstance),
-                            reinterpret_cast<void*>(base + offsetof(QuadInstance, r)));
-      glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(it.count));
+      if (points) {
+        glBindVertexArray(pointVao_);
+        glDrawArrays(GL_POINTS, static_cast<GLint>(it.first), static_cast<GLsizei>(it.count));
+      } else {
+        glBindVertexArray(quadVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        const std::size_t base = it.first * sizeof(QuadInstance);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(QuadInstance),
+                              reinterpret_cast<void*>(base));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadInstance),
+                              reinterpret_cast<void*>(base + offsetof(QuadInstance, r)));
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(it.count));
+      }
       particlesDrawn_ += static_cast<int>(it.count);
     } else {
       if (program != 1) {

@@ -1,7 +1,11 @@
 #pragma once
 // Particles and lines in the world, drawn after the translucent things of a camera's view.
-//   - particles: one instanced draw per particle system, each particle a quad facing the camera
-//     (the particle's size and colour, "_MainTex" of the material or a soft round spot);
+//   - particles: squares facing the camera (the particle's size and colour, "_MainTex" of the
+//     material or a soft round spot), one draw per particle system: each particle one point
+//     sprite, which costs the rasteriser a quarter of the vertices and half the primitives of a
+//     quad. Points are discarded whole once their centre leaves the view and cannot exceed the
+//     driver's largest point size, so the particles of a system straddling the view's edge or
+//     too big for a point go to a second, instanced draw of true quads;
 //   - strips facing the camera through a list of points with a width and colour along them:
 //     line renderers (one draw each) and the trails of a particle system (one draw for all).
 // The camera's items are drawn by sorting order, then far to near, depth-tested against the
@@ -35,6 +39,8 @@ class GlEffects {
   struct Eye {
     Vector3 position, right, up, forward;
     bool ortho = false;
+    const float* viewProj = nullptr;  // world → clip space, column-major
+    float viewportWidth = 0, viewportHeight = 0;  // pixels
   };
   // Starts a camera's view.
   void Begin(const Eye& eye);
@@ -60,7 +66,7 @@ class GlEffects {
     const Material* material;
     int order;
     float depth;
-    bool quads;  // particles (else a strip batch)
+    enum Kind { kPoints, kQuads, kStrips } kind;
     std::size_t first, count;
   };
   // Adds the strip through points_ with widths_ and colours_ (two vertices per point, two
@@ -72,10 +78,19 @@ class GlEffects {
 
   GlRenderer& gl_;
   Eye eye_;
-  GlProgram quadProgram_, stripProgram_;
-  GLint quadViewProj_ = -1, quadRight_ = -1, quadUp_ = -1, quadTextured_ = -1, quadTex_ = -1;
+  // Particle programs: [0] the soft spot, [1] "_MainTex" (two programs rather than a branch
+  // on a uniform in every fragment).
+  struct ParticleProgram {
+    GlProgram program;
+    GLint viewProj = -1, right = -1, up = -1, pointScale = -1, tex = -1;
+  };
+  ParticleProgram pointPrograms_[2], quadPrograms_[2];
+  GlProgram stripProgram_;
   GLint stripViewProj_ = -1, stripTextured_ = -1, stripTex_ = -1;
-  GLuint quadVao_ = 0, cornerVbo_ = 0, instanceVbo_ = 0, stripVao_ = 0, stripVbo_ = 0;
+  GLuint quadVao_ = 0, pointVao_ = 0, cornerVbo_ = 0, instanceVbo_ = 0, stripVao_ = 0,
+         stripVbo_ = 0;
+  float maxPointSize_ = 0;  // pixels, from the driver
+  std::vector<QuadInstance> edgeQuads_;
   GLuint white_ = 0;
   bool built_ = false;
   std::vector<QuadInstance> quads_;

@@ -510,7 +510,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   {
     const Quaternion rot = ct->rotation();
     effects_->Begin({v.pos, rot * Vector3::right(), rot * Vector3::up(), rot * Vector3::forward(),
-                     v.ortho});
+                     v.ortho, viewProj, static_cast<float>(gw), static_cast<float>(gh)});
   }
 
   for (const Ref<Renderer>& ref : frame.renderers) {

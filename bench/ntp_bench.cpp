@@ -20,6 +20,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -150,8 +151,17 @@ void BM_NtpRequest(benchmark::State& state) {
   Engine::Reset();
 }
 
+// The median of `v` (reordered).
+double Median(std::vector<double>& v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
 // Both clients in alternation, so that both see the same machine load; reports the ratio of
-// the mean round trips (target: at most 1.2).
+// the mean round trips (target: at most 1.2) and, since a busy machine now and then hands a
+// yielding or blocked thread's core to another process for a whole slice, also the ratio of
+// the median round trips.
 void BM_PairedRatio(benchmark::State& state) {
   const int port = LocalServer::Get().port();
   if (port == 0) {
@@ -163,6 +173,7 @@ void BM_PairedRatio(benchmark::State& state) {
   const std::string entry = "127.0.0.1:" + std::to_string(port);
   using Clock = std::chrono::steady_clock;
   double minimalNs = 0, clientNs = 0;
+  std::vector<double> minimalEach, clientEach;
   std::int64_t lateFrames = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -174,14 +185,20 @@ void BM_PairedRatio(benchmark::State& state) {
       state.SkipWithError("no answer");
       break;
     }
-    minimalNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    clientNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    const double m = std::chrono::duration<double, std::nano>(t1 - t0).count();
+    const double c = std::chrono::duration<double, std::nano>(t2 - t1).count();
+    minimalNs += m;
+    clientNs += c;
+    minimalEach.push_back(m);
+    clientEach.push_back(c);
     lateFrames += run.lateFrames;
   }
   const double n = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
   state.counters["minimal_us"] = minimalNs / n / 1000;
   state.counters["client_us"] = clientNs / n / 1000;
   state.counters["ratio"] = minimalNs > 0 ? clientNs / minimalNs : 0;
+  const double minimalMedian = Median(minimalEach), clientMedian = Median(clientEach);
+  state.counters["ratio_p50"] = minimalMedian > 0 ? clientMedian / minimalMedian : 0;
   state.counters["late_frames"] = static_cast<double>(lateFrames);
   Engine::Reset();
 }
@@ -268,11 +285,73 @@ void BM_PairedSendThenWorker(benchmark::State& state) {
   state.counters["ratio"] = minimalNs > 0 ? splitNs / minimalNs : 0;
 }
 
+// The floor of a design with one long-lived socket and one receiving thread shared by every
+// request (not the client's: each request there has its own worker and socket): the caller
+// only sends, the receiver is already blocked on the socket when the reply comes, so there is
+// neither a wake of the worker nor a socket to open and close per exchange.
+void BM_PairedSharedReceiver(benchmark::State& state) {
+  const int port = LocalServer::Get().port();
+  if (port == 0) {
+    state.SkipWithError("chronyd could not be started");
+    return;
+  }
+  struct Receiver {
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    std::atomic<int> replies{0};
+    std::thread thread{[this] {
+      std::array<std::uint8_t, 512> reply{};
+      // Ends when the socket is shut down (a zero-length read).
+      while (::recv(fd, reply.data(), reply.size(), 0) > 0) {
+        replies.fetch_add(1, std::memory_order_release);
+      }
+    }};
+    ~Receiver() {
+      ::shutdown(fd, SHUT_RDWR);
+      thread.join();
+      ::close(fd);
+    }
+  } receiver;
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<std::uint16_t>(port));
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  using Clock = std::chrono::steady_clock;
+  double minimalNs = 0, sharedNs = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const bool ok = MinimalExchange(port);
+    const auto t1 = Clock::now();
+    std::array<std::uint8_t, 48> request{};
+    request[0] = 0x1B;
+    request[47] = 1;
+    const int before = receiver.replies.load(std::memory_order_acquire);
+    const bool sent = ::sendto(receiver.fd, request.data(), request.size(), MSG_DONTWAIT,
+                               reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 48;
+    const auto limit = Clock::now() + std::chrono::seconds(1);
+    while (sent && receiver.replies.load(std::memory_order_acquire) == before &&
+           Clock::now() < limit) {
+      std::this_thread::yield();
+    }
+    const auto t2 = Clock::now();
+    if (!ok || receiver.replies.load() == before) {
+      state.SkipWithError("no answer");
+      break;
+    }
+    minimalNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    sharedNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  const double n = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  state.counters["minimal_us"] = minimalNs / n / 1000;
+  state.counters["shared_us"] = sharedNs / n / 1000;
+  state.counters["ratio"] = minimalNs > 0 ? sharedNs / minimalNs : 0;
+}
+
 BENCHMARK(BM_MinimalBlockingClient)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_NtpRequest)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_PairedRatio)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_PairedThreadHop)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_PairedSendThenWorker)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PairedSharedReceiver)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 }  // namespace tl

@@ -161,6 +161,23 @@ std::string DragPoints(const Ref<Player>& fighter, int to, Vector2& start, Vecto
   return error;
 }
 
+std::string ParseScreenPoint(const std::vector<std::string>& args, Vector2& point) {
+  if (args.size() != 3) return "grab needs X Y (screen pixels from the bottom-left)";
+  double x = 0, y = 0;
+  if (!ParseNumber(args[1], x) || !ParseNumber(args[2], y)) return "X and Y must be numbers";
+  if (x < 0 || y < 0 || x >= Screen::width() || y >= Screen::height())
+    return "the point is off the screen (" + std::to_string(Screen::width()) + " x " +
+           std::to_string(Screen::height()) + ")";
+  point = Vector2(static_cast<float>(x), static_cast<float>(y));
+  return "";
+}
+
+int HeldCell() {
+  if (!ActorManager::ExistsInstance()) return -1;
+  const Ref<Player>& held = ActorManager::Instance()->mergeFrom;
+  return held ? held->posIndex : -1;
+}
+
 int HelpSlideFrames(double fps) {
   Ref<HowToPlayPanel> help = Help();
   float duration = help && help->pager ? help->pager->duration : 0.0f;

@@ -53,6 +53,12 @@ void LoadMainScene(MainSceneOptions scene);
 // behind another, say), what is in the way; then nothing should be pressed.
 std::string DragPoints(const Ref<Player>& fighter, int to, Vector2& start, Vector2& end);
 
+// The screen point of `grab X Y` (pixels from the bottom-left, inside the screen); returns ""
+// or what is wrong with the arguments.
+std::string ParseScreenPoint(const std::vector<std::string>& args, Vector2& point);
+// The cell of the fighter held now (-1 when none is): what a press took.
+int HeldCell();
+
 // A 32-bit float as the double that prints as its shortest decimal form (0 when not finite),
 // so answers show 0.1 rather than 0.10000000149011612.
 double Shortest(float f);

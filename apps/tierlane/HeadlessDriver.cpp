@@ -333,6 +333,19 @@ Json HeadlessDriver::Tap(const std::vector<std::string>& args) {
   return Ok();
 }
 
+Json HeadlessDriver::Grab(const std::vector<std::string>& args) {
+  if (!ActorManager::ExistsInstance()) return Fail("no stage is loaded");
+  Vector2 p;
+  if (std::string e = driver::ParseScreenPoint(args, p); !e.empty()) return Fail(e);
+  // A press there and a release without moving: the fighter the press took, if any.
+  InputInjector::SetPointer(p, true);
+  StepFrames(1);
+  int cell = driver::HeldCell();
+  InputInjector::SetPointer(p, false);
+  StepFrames(1);
+  return Json{{"ok", true}, {"cell", cell}};
+}
+
 Json HeadlessDriver::Until(const std::vector<std::string>& args) {
   if (args.size() != 2 && args.size() != 3) return Fail("until needs PHASE [MAXSECONDS]");
   static const char* phases[] = {"preparing", "running", "won", "result", "lost"};
@@ -365,6 +378,8 @@ std::optional<std::string> HeadlessDriver::Execute(std::string_view line) {
       answer = Drag(args);
     } else if (cmd == "tap") {
       answer = Tap(args);
+    } else if (cmd == "grab") {
+      answer = Grab(args);
     } else if (cmd == "frames") {
       long long n = 0;
       if (args.size() != 2 || !ParseInt(args[1], n) || n < 0 || n > 10000000) {

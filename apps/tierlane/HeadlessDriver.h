@@ -67,6 +67,7 @@ class HeadlessDriver {
   Json PressButton(const std::string& which);
   Json Drag(const std::vector<std::string>& args);
   Json Tap(const std::vector<std::string>& args);
+  Json Grab(const std::vector<std::string>& args);
   Json Until(const std::vector<std::string>& args);
   // Pointer down at `from`, moved over several frames to `to`, released.
   void Gesture(Vector2 from, Vector2 to);

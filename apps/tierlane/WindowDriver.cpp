@@ -26,6 +26,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/storage/DataPath.h"
 #include "platform/ui/UITestInput.h"
@@ -521,6 +522,67 @@ Json WindowDriver::Hold(const std::vector<std::string>& args) {
   return Ok();
 }
 
+Json WindowDriver::Grab(const std::vector<std::string>& args) {
+  if (!ActorManager::ExistsInstance()) return Fail("no stage is loaded");
+  Vector2 p;
+  if (std::string e = driver::ParseScreenPoint(args, p); !e.empty()) return Fail(e);
+  Gesture(p, p, false);
+  int cell = driver::HeldCell();
+  backend_.PushMouse(p, false);
+  Frames(1);
+  return Json{{"ok", true}, {"cell", cell}};
+}
+
+Json WindowDriver::Hide(const std::vector<std::string>& args) {
+  if (!ActorManager::ExistsInstance()) return Fail("no stage is loaded");
+  // "hide CELL…" leaves the drawn parts of those fighters out of the picture (their colliders
+  // stay); "show" brings every fighter back.
+  std::vector<Ref<Player>> fighters;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    long long cell = 0;
+    if (!ParseInt(args[i], cell) || cell < 0 || cell >= StageManager::PlayerPosIndexCount())
+      return Fail("bad cell " + args[i]);
+    Ref<Player> p = ActorManager::Instance()->GetPlayerInPosIndex(static_cast<int>(cell));
+    if (!p) return Fail("no fighter in cell " + args[i]);
+    fighters.push_back(p);
+  }
+  if (args[0] == "hide" && fighters.empty()) return Fail("hide needs CELL…");
+  if (args[0] == "show") {
+    if (!fighters.empty()) return Fail("show takes no cells");
+    fighters = ActorManager::Instance()->playerLists;
+  }
+  for (const Ref<Player>& p : fighters)
+    if (p && p->_body)
+      for (const Ref<Renderer>& r : p->_body->GetComponentsInChildren<Renderer>(true)) r->set_enabled(args[0] == "show");
+  return Ok();
+}
+
+Json WindowDriver::Grid(const std::vector<std::string>& args) {
+  if (!ActorManager::ExistsInstance() || !StageManager::ExistsInstance()) return Fail("no stage is loaded");
+  auto actors = ActorManager::Instance();
+  if (StageManager::Instance()->Phase() != StagePhase::Preparing || actors->IsGrabbed())
+    return Fail("the grid can be set only while preparing, with nothing held");
+  // "grid CELL:TIER …" puts these fighters on the grid in place of those there, as a saved
+  // grid would at the start.
+  std::vector<std::pair<int, int>> wanted;
+  std::vector<bool> taken(static_cast<std::size_t>(StageManager::PlayerPosIndexCount()), false);
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    std::size_t colon = args[i].find(':');
+    long long cell = 0, tier = 0;
+    if (colon == std::string::npos || !ParseInt(args[i].substr(0, colon), cell) ||
+        !ParseInt(args[i].substr(colon + 1), tier) || cell < 0 || cell >= StageManager::PlayerPosIndexCount() ||
+        tier < 0 || tier >= actors->GetMaxTierCount() || taken[static_cast<std::size_t>(cell)])
+      return Fail("grid needs distinct CELL:TIER pairs, not " + args[i]);
+    taken[static_cast<std::size_t>(cell)] = true;
+    wanted.emplace_back(static_cast<int>(cell), static_cast<int>(tier));
+  }
+  for (Ref<Player> p : std::vector<Ref<Player>>(actors->playerLists)) actors->RemovePlayer(p);
+  for (auto [cell, tier] : wanted) actors->CreatePlayerInPosIndex(cell, tier, false);
+  actors->SavePlayerInfos();
+  Frames(1);
+  return Ok();
+}
+
 Json WindowDriver::Until(const std::vector<std::string>& args) {
   if (args.size() != 2 && args.size() != 3) return Fail("until needs PHASE [MAXSECONDS]");
   double limit = 120.0;
@@ -567,6 +629,12 @@ std::optional<std::string> WindowDriver::Execute(std::string_view line) {
       answer = Drag(args, true);
     else if (cmd == "hold")
       answer = Hold(args);
+    else if (cmd == "grab")
+      answer = Grab(args);
+    else if (cmd == "hide" || cmd == "show")
+      answer = Hide(args);
+    else if (cmd == "grid")
+      answer = Grid(args);
     else if (cmd == "release") {
       if (!holding_) {
         answer = Fail("nothing is held");

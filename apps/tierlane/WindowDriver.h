@@ -62,6 +62,9 @@ class WindowDriver {
   Json Drag(const std::vector<std::string>& args, bool tapOnly);
   Json Until(const std::vector<std::string>& args);
   Json Hold(const std::vector<std::string>& args);
+  Json Grab(const std::vector<std::string>& args);
+  Json Hide(const std::vector<std::string>& args);
+  Json Grid(const std::vector<std::string>& args);
   Json Shot(const std::vector<std::string>& args);
   void Frames(int n);
   // Frames until the screen fade (if any) has finished, at most four seconds.

@@ -111,7 +111,25 @@ TEST_F(DamageNumbersTest, AGunnerShotThatHitsShowsItsDamage) {
   EXPECT_EQ(Showing("7").size(), 1u);
 }
 
-TEST_F(DamageNumbersTest, ManyBlowsAtOnceReuseTheLabelsOfTheirPool) {
+TEST_F(DamageNumbersTest, QuickHitsOnOneUnitAddUpInOneNumber) {
+  BootRun({{12, 0}}, kDuel);
+  Ref<Enemy> enemy = EnemyAt(0, 2), other = EnemyAt(0, 3);
+  enemy->currentHp = other->currentHp = 1000000;
+  for (int i = 0; i < 4; ++i) enemy->TakeDamage(7);
+  other->TakeDamage(7);
+  backend.StepSeconds(Numbers()->mergeSeconds * 0.5);
+  enemy->TakeDamage(7);
+  EXPECT_EQ(Showing("35").size(), 1u);
+  EXPECT_EQ(Showing("7").size(), 1u) << "the other enemy's own number";
+  // Later hits start a number of their own.
+  backend.StepSeconds(Numbers()->mergeSeconds);
+  enemy->TakeDamage(7);
+  EXPECT_EQ(Showing("35").size(), 1u);
+  EXPECT_EQ(Showing("7").size(), 2u);
+  EXPECT_EQ(Numbers()->LiveCount(), 3);
+}
+
+TEST_F(DamageNumbersTest, ManyHitsAtOnceReuseTheLabelsOfTheirPool) {
   BootRun({{12, 0}}, kDuel);
   auto labels = [] {
     int n = 0;
@@ -121,9 +139,9 @@ TEST_F(DamageNumbersTest, ManyBlowsAtOnceReuseTheLabelsOfTheirPool) {
   };
   const int before = labels();
   EXPECT_EQ(before, DamageNumbers::kPoolSize);
-  Ref<Enemy> enemy = EnemyAt(0, 2);
-  enemy->currentHp = 1 << 30;
-  for (int i = 0; i < 300; ++i) enemy->TakeDamage(1234567);
+  // 300 units struck in one frame (stand-ins: only their addresses tell them apart).
+  std::vector<int> units(300);
+  for (int& u : units) Numbers()->Show(&u, Vector3(0, 1, 5), 1234567, false);
   EXPECT_EQ(Numbers()->LiveCount(), DamageNumbers::kPoolSize);
   EXPECT_EQ(labels(), before);
   EXPECT_EQ(Showing(CountText(1234567)).size(), static_cast<std::size_t>(DamageNumbers::kPoolSize));

@@ -9,8 +9,8 @@
 
 namespace tl {
 
-void DamageNumbers::Pop(Vector3 at, int damage, bool toFighter) {
-  if (ExistsInstance()) Instance()->Show(at, damage, toFighter);
+void DamageNumbers::Pop(const void* struck, Vector3 at, int damage, bool toFighter) {
+  if (ExistsInstance()) Instance()->Show(struck, at, damage, toFighter);
 }
 
 // The labels are made with the scene, not at the first blow of a run.
@@ -34,13 +34,22 @@ void DamageNumbers::Build() {
   }
 }
 
-void DamageNumbers::Show(Vector3 at, int damage, bool toFighter) {
+void DamageNumbers::Show(const void* struck, Vector3 at, int damage, bool toFighter) {
   if (pool_.empty()) Build();
+  // A number for the same unit still young takes this hit too (and keeps rising).
+  for (Number& n : pool_) {
+    if (!n.live || n.struck != struck || n.age >= mergeSeconds || !n.label) continue;
+    n.damage += damage;
+    n.label->text = CountText(n.damage);
+    return;
+  }
   Number& n = pool_[next_];
   next_ = (next_ + 1) % kPoolSize;
   if (!n.label) return;
   n.from = at;
   n.age = 0.0f;
+  n.struck = struck;
+  n.damage = damage;
   if (!n.live) ++live_;
   n.live = true;
   n.label->text = CountText(damage);
@@ -68,6 +77,7 @@ void DamageNumbers::Update() {
     n.age += dt;
     if (n.age >= life) {
       n.live = false;
+      n.struck = nullptr;
       --live_;
       n.label->gameObject()->SetActive(false);
       continue;

@@ -91,7 +91,7 @@ void Enemy::TakeDamage(int damage) {
   if (defeated) return;
   // The number rises in front of the top of the face that looks at the fighters: above their
   // heads and below the enemy's HP.
-  DamageNumbers::Pop(transform()->position() + Vector3(0.0f, 1.05f, -0.45f), damage, false);
+  DamageNumbers::Pop(this, transform()->position() + Vector3(0.0f, 1.05f, -0.45f), damage, false);
   currentHp -= damage;
   if (currentHp < 1) {
     DoDefeat();

@@ -81,7 +81,7 @@ void PlayerGroupWarrior::TakeDamage(int damage) {
   }
   if (struck > 0) {
     Vector3 at = sum / static_cast<float>(struck);
-    DamageNumbers::Pop(Vector3(at.x, at.y + 0.6f, nearest - 0.3f), damage, true);
+    DamageNumbers::Pop(this, Vector3(at.x, at.y + 0.6f, nearest - 0.3f), damage, true);
   }
   for (const auto& p : fighters)
     if (p && p->currentHp > 0) p->TakeDamage(damage);

@@ -22,20 +22,25 @@ class DamageNumbers : public SceneSingleton<DamageNumbers> {
   float characterSize = 0.055f;  // "12.3K" fits a lane, beside its neighbours'
   Color toEnemyColor = Color(1.0f, 0.95f, 0.55f, 1.0f);   // blows and shots on enemies
   Color toFighterColor = Color(1.0f, 0.5f, 0.5f, 1.0f);    // enemies' answers on fighters
+  // Hits on a unit within this long of its number's start add up in that number (a row of
+  // gunners firing at one enemy), instead of piling numbers on one spot.
+  float mergeSeconds = 0.25f;
 
   struct Number {
     Ref<TextMesh> label;
     Vector3 from;
     float age = 0.0f;
     bool live = false;
+    const void* struck = nullptr;  // the unit it is shown for (only compared, never used)
+    long long damage = 0;
   };
 
-  // A number for `damage` dealt at `at` (over the struck body, where it starts rising),
-  // through the scene's instance when there is one.
-  static void Pop(Vector3 at, int damage, bool toFighter);
+  // A number for `damage` dealt to `struck` at `at` (over the struck body, where it starts
+  // rising), through the scene's instance when there is one.
+  static void Pop(const void* struck, Vector3 at, int damage, bool toFighter);
 
   void Awake() override;
-  void Show(Vector3 at, int damage, bool toFighter);
+  void Show(const void* struck, Vector3 at, int damage, bool toFighter);
   void Update() override;
 
   const std::vector<Number>& Numbers() const { return pool_; }

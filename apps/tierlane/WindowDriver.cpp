@@ -24,6 +24,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/StartupTrace.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
@@ -207,6 +208,7 @@ WindowDriver::WindowDriver(WindowOptions options)
 void WindowDriver::Start() {
   MainSceneOptions scene = driver::PrepareMainScene(options_.dataDir, options_.seed,
                                                     options_.sceneFile, options_.mode);
+  StartupTrace::Mark("scene-data");
   // A player's first start shows how to play; a replayed script plays as the driver does and
   // opens the pages with `help` when it wants them.
   scene.openHelpOnFirstStart = options_.replay.empty();
@@ -219,7 +221,9 @@ void WindowDriver::Start() {
     ModeChoice::Current() = *saved;
   TitleSceneOptions title;
   title.data = TitleScene::LoadData(TitleScene::DefaultDataFile());
+  StartupTrace::Mark("title-data");
   OpenWindow(backend_);
+  StartupTrace::Mark("window-open");
   driver::ApplySafeArea(options_.safeArea);
   TitleScene::Register(std::move(title));
   if (options_.replay.empty()) {
@@ -231,6 +235,7 @@ void WindowDriver::Start() {
   } else {
     driver::LoadMainScene(std::move(scene));
   }
+  StartupTrace::Mark("scene-loaded");
   Frames(1);
   // Scripts start on the stage as the player sees it, after the opening fade.
   WaitForFade();

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/core/StartupTrace.h"
+
 namespace tl::WindowLaunch {
 namespace {
 
@@ -55,6 +57,7 @@ int Exec(int argc, char** argv) {
   const std::string program = (self.parent_path() / kWindowProgram).string();
   std::vector<char*> args(argv, argv + argc);
   args.push_back(nullptr);
+  StartupTrace::Mark("exec");
   ::execv(program.c_str(), args.data());
   std::fprintf(stderr,
                "tierlane: cannot start the window part %s: %s; run with --headless for the "

@@ -6,6 +6,7 @@
 #include "BalanceTool.h"
 #include "HeadlessDriver.h"
 #include "SaveTool.h"
+#include "platform/core/StartupTrace.h"
 
 #ifdef TIERLANE_HAVE_WINDOW
 #include <cstdio>
@@ -14,6 +15,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  tl::StartupTrace::Mark("launcher-main");
   if (argc > 1 && std::string_view(argv[1]) == "save") return tl::SaveTool::Main(argc - 1, argv + 1);
   if (argc > 1 && std::string_view(argv[1]) == "balance") return tl::balance::Main(argc - 1, argv + 1);
   if (argc > 1 && std::string_view(argv[1]) == "balance-worker")

@@ -638,6 +638,51 @@ TEST_F(Sdl2RenderTest, LowerRenderScaleDrawsFewerPixelsOfTheSameScene) {
   EXPECT_EQ(Frame().width, 540);
 }
 
+// The window shows the drawn frame: pixel for pixel at the same size, and scaled to fit with
+// black bars beside it when the window's proportions differ.
+TEST_F(Sdl2RenderTest, WindowShowsTheFramePixelForPixelOrScaledToFit) {
+  Ref<Camera> cam = MakeCamera();
+  Vector3 at(-1.0f, 0.5f, 2);
+  MakeSolid("Red", Mesh::Cube(), Color(1, 0, 0), at, Vector3(1, 1, 1), "Unlit/Color");
+  MakeSolid("Green", Mesh::Sphere(), Color(0, 1, 0), Vector3(1.5f, 0.5f, 4), Vector3(1, 1, 1),
+            "Unlit/Color");
+  const ScreenPixels frame = Frame();
+  ASSERT_EQ(frame.width, 540);
+  ASSERT_EQ(frame.height, 960);
+  auto shown = [&](int windowW, int windowH) {
+    backend->renderer()->Present(windowW, windowH);
+    std::vector<std::uint8_t> px(540 * 960 * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 540, 960, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;  // rows from the bottom
+  };
+  const std::vector<std::uint8_t> same = shown(540, 960);
+  int differing = 0;
+  for (int y = 0; y < 960; ++y)
+    for (int x = 0; x < 540; ++x)
+      for (int c = 0; c < 3; ++c)
+        differing += same[(static_cast<std::size_t>(y) * 540 + x) * 4 + c] !=
+                     frame.rgba[(static_cast<std::size_t>(959 - y) * 540 + x) * 4 + c];
+  EXPECT_EQ(differing, 0);
+
+  // A window half as tall: the frame at half size in the middle of the bottom half.
+  const std::vector<std::uint8_t> half = shown(540, 480);
+  auto rgb = [&](int x, int y) {
+    const std::uint8_t* q = &half[(static_cast<std::size_t>(y) * 540 + x) * 4];
+    return Rgb{q[0], q[1], q[2]};
+  };
+  for (int x : {10, 130, 410, 530}) {
+    Rgb bar = rgb(x, 240);
+    EXPECT_EQ(bar.r + bar.g + bar.b, 0) << x;
+  }
+  Vector3 s = cam->WorldToScreenPoint(at);
+  Rgb red = rgb(135 + static_cast<int>(s.x * 0.5f), static_cast<int>(s.y * 0.5f));
+  EXPECT_GT(red.r, 200);
+  EXPECT_LT(red.g + red.b, 60);
+  EXPECT_EQ(rgb(270, 470).b, 77);  // the background near the top of the picture
+}
+
 // A camera with a target size draws into its own framebuffer, not onto the screen.
 TEST_F(Sdl2RenderTest, CameraWithATargetDrawsIntoItsFramebuffer) {
   MakeCamera();

@@ -181,6 +181,26 @@ void main() { fragColor = mix(texture(uTexture, vUv), texture(uSubTexture, vUv),
 // (three rows of the model matrix) and the material colour. The normal goes through the
 // placement's cofactor matrix (the inverse transpose up to scale), worked out here rather than
 // fetched: llvmpipe fetches per-instance attributes again for every vertex.
+// Showing the frame on the window: one quad over the viewport sampling the frame's colour.
+// (glBlitFramebuffer would do the same, but llvmpipe builds its blit shaders afresh in every
+// process, some 60 ms of JIT on the first frame, where this program's code comes from the
+// driver's shader cache.)
+const char* kPresentVertex = R"(
+out vec2 vUv;
+void main() {
+  vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+  vUv = corner;
+  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kPresentFragment = R"(
+in vec2 vUv;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv); }
+)";
+
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -520,9 +540,26 @@ GlRenderer::GlRenderer(bool es) : es_(es) {
   programs_.unlit.Build(es, kMeshVertex, kMeshFragment);
   programs_.unlitViewProj = programs_.unlit.Uniform("uViewProj");
   quads_ = std::make_unique<QuadBatch>(*this);
+
+  present_.Build(es, kPresentVertex, kPresentFragment);
+  glUseProgram(present_.id());
+  glUniform1i(present_.Uniform("uTexture"), 0);
+  glUseProgram(0);
+  glGenVertexArrays(1, &presentVao_);  // the quad's corners come from gl_VertexID
+  glGenSamplers(2, presentSamplers_);
+  for (int i = 0; i < 2; ++i) {
+    const GLint filter = i == 0 ? GL_NEAREST : GL_LINEAR;
+    glSamplerParameteri(presentSamplers_[i], GL_TEXTURE_MIN_FILTER, filter);
+    glSamplerParameteri(presentSamplers_[i], GL_TEXTURE_MAG_FILTER, filter);
+    glSamplerParameteri(presentSamplers_[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(presentSamplers_[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
 }
 
-GlRenderer::~GlRenderer() = default;
+GlRenderer::~GlRenderer() {
+  if (presentVao_) glDeleteVertexArrays(1, &presentVao_);
+  if (presentSamplers_[0]) glDeleteSamplers(2, presentSamplers_);
+}
 
 std::string GlRenderer::Describe() const {
   auto str = [](GLenum e) {
@@ -564,9 +601,21 @@ void GlRenderer::Present(int windowW, int windowH) {
   int w = static_cast<int>(std::lround(frame_.width * k)),
       h = static_cast<int>(std::lround(frame_.height * k));
   int x = (windowW - w) / 2, y = (windowH - h) / 2;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
-  glBlitFramebuffer(0, 0, frame_.width, frame_.height, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
-                    w == frame_.width && h == frame_.height ? GL_NEAREST : GL_LINEAR);
+  // Pixel for pixel when the sizes match, smoothed when scaled.
+  glViewport(x, y, w, h);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(present_.id());
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, frame_.color);
+  glBindSampler(0, presentSamplers_[w == frame_.width && h == frame_.height ? 0 : 1]);
+  glBindVertexArray(presentVao_);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindVertexArray(0);
+  glBindSampler(0, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glUseProgram(0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -237,6 +237,8 @@ class GlRenderer {
  private:
   bool es_;
   Programs programs_;
+  GlProgram present_;  // the frame onto the window
+  GLuint presentVao_ = 0, presentSamplers_[2] = {0, 0};  // samplers: nearest, linear
   GlFramebuffer frame_;
   std::unique_ptr<QuadBatch> quads_;
   TextureCache textures_;

@@ -20,6 +20,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/StartupTrace.h"
 #include "platform/input/InputInjector.h"
 #include "platform/render/GUI.h"
 #include "platform/render/Graphics.h"
@@ -287,10 +288,16 @@ struct Sdl2Backend::Impl {
     Engine::Instance().Step(delta);
     FinishFrame({});  // a frame whose overlay pass did not run
     auto t1 = Clock::now();
+    if (frames == 0) StartupTrace::Mark("first-step");
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window, &dw, &dh);
     gl->Present(dw, dh);
     SDL_GL_SwapWindow(window);
+    if (frames == 0) {
+      StartupTrace::Mark("first-swap");
+      // Start-up measurements stop here instead of waiting out a whole session.
+      if (StartupTrace::Enabled() && std::getenv("TIERLANE_STARTUP_EXIT")) std::_Exit(0);
+    }
     auto t2 = Clock::now();
     times.frameSeconds = delta;
     times.drawMs = drawMsThisFrame;
@@ -343,6 +350,7 @@ void Sdl2Backend::Open() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw Sdl2OpenError(std::string("cannot start the video system: ") + SDL_GetError());
   m.videoInited = true;
+  StartupTrace::Mark("sdl-video");
   SDL_Rect usable;
   // Off-screen drivers have no real display to fit.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -385,6 +393,7 @@ void Sdl2Backend::Open() {
     Close();
     throw Sdl2OpenError("no OpenGL context can be made (" + failures + ")");
   }
+  StartupTrace::Mark("gl-context");
   SDL_SetWindowMinimumSize(m.window, 180, 320);
   // Frames are paced by Step, not by the display.
   SDL_GL_SetSwapInterval(0);
@@ -394,12 +403,14 @@ void Sdl2Backend::Open() {
     Close();
     throw Sdl2OpenError(std::string("the OpenGL driver cannot run the renderer: ") + e.what());
   }
+  StartupTrace::Mark("gl-renderer");
   static bool logged = false;
   if (!logged) {
     logged = true;
     Debug::Log("Window: drawing with OpenGL: " + m.gl->Describe());
   }
   m.fonts = std::make_unique<sdl2::FontCache>();
+  StartupTrace::Mark("fonts");
   m.world = std::make_unique<sdl2::Renderer3D>(*m.gl);
   m.ui = std::make_unique<sdl2::UIRenderer>(*m.gl);
   m.uploads = std::make_unique<sdl2::TextureUploads>(*m.gl);
@@ -410,6 +421,7 @@ void Sdl2Backend::Open() {
   m.world->drawBackdrop = [&m](const Camera& camera, int w, int h) {
     m.ui->DrawCamera(*m.fonts, camera, w, h);
   };
+  StartupTrace::Mark("renderers");
   // A forced orientation turns the window.
   Screen::SetHost({[this](int, int) {
     int ww = 0, wh = 0;
@@ -419,6 +431,7 @@ void Sdl2Backend::Open() {
   m.screenW = m.screenH = 0;
   m.SyncScreen();
   if (m.options.audio) m.audio.Open();
+  StartupTrace::Mark("audio-open");
   sdl2::InstallDesktopHost(m.window, m.options.hostSdkLevel);
   m.renderCallback =
       Graphics::AddRenderCallback([this](const RenderFrame& f) { impl_->DrawFrame(f); });

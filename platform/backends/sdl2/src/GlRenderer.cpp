@@ -240,6 +240,7 @@ layout(location = 0) out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -252,7 +253,16 @@ bool GlFramebuffer::Ensure(int w, int h, bool withDepth) {
   width = w, height = h, hasDepth = withDepth;
   glGenTextures(1, &color);
   glBindTexture(GL_TEXTURE_2D, color);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // BGRA where the driver has it (llvmpipe's own order: its fast paths need it), else RGBA.
+  static const bool bgra = epoxy_is_desktop_gl()
+                               ? true
+                               : epoxy_has_gl_extension("GL_EXT_texture_format_BGRA8888");
+  if (bgra && !epoxy_is_desktop_gl())
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, w, h, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
+  else if (bgra)
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  else
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -260,22 +270,27 @@ bool GlFramebuffer::Ensure(int w, int h, bool withDepth) {
   glGenFramebuffers(1, &fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-  if (withDepth) {
+  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (ok && withDepth) {
     glGenRenderbuffers(1, &depth);
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &depthFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, depthFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
-  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (!ok) Destroy();
   return ok;
 }
 
 void GlFramebuffer::Destroy() {
   if (fbo) glDeleteFramebuffers(1, &fbo);
+  if (depthFbo) glDeleteFramebuffers(1, &depthFbo);
   if (color) glDeleteTextures(1, &color);
   if (depth) glDeleteRenderbuffers(1, &depth);
-  fbo = color = depth = 0;
+  fbo = depthFbo = color = depth = 0;
   width = height = 0;
 }
 
@@ -431,6 +446,7 @@ void QuadBatch::Flush() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
                  GL_STATIC_DRAW);
   }
+  if (depthTest_) gl_.SwitchDepth(true);
   if (depthTest_) {
     // Behind the meshes already drawn, hidden; the quads themselves leave no depth.
     glEnable(GL_DEPTH_TEST);
@@ -570,11 +586,32 @@ std::string GlRenderer::Describe() const {
 }
 
 void GlRenderer::BindTarget(GlFramebuffer* fb) {
+  const GlFramebuffer& t = fb ? *fb : frame_;
+  Binding b;
+  b.fbo = t.fbo, b.depthFbo = t.depthFbo, b.width = t.width, b.height = t.height;
+  Rebind(b);
+}
+
+void GlRenderer::Rebind(const Binding& binding) {
   quads_->Flush();
-  GlFramebuffer& t = fb ? *fb : frame_;
-  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-  glViewport(0, 0, t.width, t.height);
-  quads_->SetTarget(t.width, t.height);
+  bound_ = binding;
+  bound_.depth = bound_.depth && bound_.depthFbo;
+  glBindFramebuffer(GL_FRAMEBUFFER, bound_.depth ? bound_.depthFbo : bound_.fbo);
+  glViewport(0, 0, bound_.width, bound_.height);
+  quads_->SetTarget(bound_.width, bound_.height);
+}
+
+void GlRenderer::UseDepth(bool on) {
+  if ((on && bound_.depthFbo) == bound_.depth) return;
+  quads_->Flush();
+  SwitchDepth(on);
+}
+
+void GlRenderer::SwitchDepth(bool on) {
+  on = on && bound_.depthFbo;
+  if (on == bound_.depth) return;
+  bound_.depth = on;
+  glBindFramebuffer(GL_FRAMEBUFFER, on ? bound_.depthFbo : bound_.fbo);
 }
 
 void GlRenderer::BeginFrame(int width, int height) {
@@ -649,13 +686,30 @@ bool GlRenderer::ReadFrame(int& width, int& height, std::vector<std::uint8_t>& r
 }
 
 void GlRenderer::Blit(const GlFramebuffer& src, GlFramebuffer* dst) {
-  quads_->Flush();
-  GlFramebuffer& d = dst ? *dst : frame_;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, src.fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.fbo);
-  glBlitFramebuffer(0, 0, src.width, src.height, 0, 0, d.width, d.height, GL_COLOR_BUFFER_BIT,
-                    src.width == d.width && src.height == d.height ? GL_NEAREST : GL_LINEAR);
-  glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
+  BindTarget(dst);
+  DrawCopy(src, 0, 0, bound_.width, bound_.height);
+}
+
+void GlRenderer::DrawCopy(const GlFramebuffer& src, int x, int y, int w, int h) {
+  // A textured draw rather than a framebuffer blit: llvmpipe does a same-sized blit on the CPU
+  // after waiting for all drawing so far, while a draw joins the others on its raster threads.
+  glViewport(x, y, w, h);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(present_.id());
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, src.color);
+  // Pixel for pixel when the sizes match, smoothed when scaled.
+  glBindSampler(0, presentSamplers_[w == src.width && h == src.height ? 0 : 1]);
+  glBindVertexArray(presentVao_);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  CountDraw();
+  glBindVertexArray(0);
+  glBindSampler(0, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glUseProgram(0);
 }
 
 void GlRenderer::SetPostProcess(const Camera* camera, PostProcess fn) {

@@ -18,7 +18,8 @@
 //                  when the content changes (see Renderer3D for how meshes are drawn).
 //
 // Frame order (Sdl2Backend::DrawFrame): BeginFrame binds the frame framebuffer; each camera
-// draws its world (opaque with the depth buffer, then translucent sorted far to near) and its
+// draws its world (flat ground layers in painter's order without depth, then the other opaque
+// meshes with the depth buffer, then translucent sorted far to near) and its
 // labels and gauges through the quad batch; the UI goes through the quad batch; then the
 // overlay passes (AddOverlayPass) draw above everything; EndFrame flushes. Present scales the
 // frame onto the window.
@@ -75,8 +76,12 @@ class GlProgram {
   GLuint id_ = 0;
 };
 
+// `fbo` draws into the colour alone; `depthFbo` (with a depth buffer only) into the colour and the
+// depth. Mesa's llvmpipe takes its fast paths (whole tiles filled at once, blending without the
+// general pixel pipeline) only for a framebuffer without depth in its own BGRA byte order, so
+// everything that needs no depth test draws through `fbo`.
 struct GlFramebuffer {
-  GLuint fbo = 0, color = 0, depth = 0;
+  GLuint fbo = 0, depthFbo = 0, color = 0, depth = 0;
   int width = 0, height = 0;
   bool hasDepth = false;
   // (Re)creates the buffers when the size or depth need changes; false when the driver refuses.
@@ -192,8 +197,21 @@ class GlRenderer {
   bool ReadFrame(int& width, int& height, std::vector<std::uint8_t>& rgba);
   int frameWidth() const { return frame_.width; }
   int frameHeight() const { return frame_.height; }
-  // Binds `fb` (null: the frame) for drawing, with its whole area as the viewport.
+  // Binds `fb` (null: the frame) for drawing, with its whole area as the viewport, without its
+  // depth buffer.
   void BindTarget(GlFramebuffer* fb);
+  // Draws into the bound target with (true) or without its depth buffer; quads waiting in the
+  // batch are drawn first.
+  void UseDepth(bool on);
+  // What is bound for drawing (the frame when nothing else), to bind again later. Kept as GL
+  // names, not as the framebuffer: a target may be let go while another is bound.
+  struct Binding {
+    GLuint fbo = 0, depthFbo = 0;
+    int width = 1, height = 1;
+    bool depth = false;
+  };
+  const Binding& bound() const { return bound_; }
+  void Rebind(const Binding& binding);
   GlFramebuffer& frame() { return frame_; }
 
   // Copies `src`'s colour into `dst` (null: the frame), scaled to fit.
@@ -235,11 +253,17 @@ class GlRenderer {
   const Programs& programs() const { return programs_; }
 
  private:
+  friend class QuadBatch;
+  // UseDepth without drawing the batch first (the batch's own flush).
+  void SwitchDepth(bool on);
+  // Draws `src`'s colour over the viewport (x, y, w, h) of the bound framebuffer, replacing it.
+  void DrawCopy(const GlFramebuffer& src, int x, int y, int w, int h);
   bool es_;
   Programs programs_;
   GlProgram present_;  // the frame onto the window
   GLuint presentVao_ = 0, presentSamplers_[2] = {0, 0};  // samplers: nearest, linear
   GlFramebuffer frame_;
+  Binding bound_;
   std::unique_ptr<QuadBatch> quads_;
   TextureCache textures_;
   std::unordered_map<const Camera*, PostProcess> post_;

@@ -337,9 +337,9 @@ void Renderer3D::Cover(const Bounds& box, const float* viewProj, int gx, int gy,
 
 void Renderer3D::RenderInto(const Camera& camera, GlFramebuffer& target, const Shader* replacement) {
   covered_[0] = covered_[1] = covered_[2] = covered_[3] = 0;
-  GLint bound = 0, viewport[4] = {0, 0, 0, 0};
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  GLint viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, viewport);
+  const GlRenderer::Binding bound = gl_.bound();
   RenderFrame collected;
   const RenderFrame* frame = current_;
   if (!frame) {
@@ -354,8 +354,7 @@ void Renderer3D::RenderInto(const Camera& camera, GlFramebuffer& target, const S
   DrawCamera(*frame, camera, fonts_, target.width, target.height, true);
   replacement_ = before;
   intoTexture_ = wasInto;
-  gl_.quads().Flush();
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+  gl_.Rebind(bound);
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
@@ -441,6 +440,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   v.vw = pr.width * sx;
   v.vh = pr.height * sy;
   v.vy = static_cast<float>(h) - (pr.y + pr.height) * sy;
+  gl_.UseDepth(false);
   glDisable(GL_SCISSOR_TEST);
   if (clear) {
     Rgba8 bg = Rgba8::From(camera.backgroundColor);
@@ -466,8 +466,6 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   glViewport(gx, gy, gw, gh);
   glEnable(GL_SCISSOR_TEST);
   glScissor(gx, gy, gw, gh);
-  glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
   if (drawBackdrop && fonts && !replacement_) {
     glViewport(0, 0, w, h);  // the quad batch works in the whole target's pixels
     drawBackdrop(camera, w, h);
@@ -592,7 +590,10 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     }
     in.color[0] = b8.r, in.color[1] = b8.g, in.color[2] = b8.b, in.color[3] = b8.a;
     collected_.push_back(in);
-    (it.translucent ? blended_ : it.flat ? flats_ : solids_).push_back(it);
+    // Translucent flats of the ordinary queues (shadows, marks on the ground) are painted with
+    // the opaque ones by height; later queues (glows) are drawn after the solids.
+    const bool painted = it.flat && (!it.translucent || it.queue < 3000);
+    (painted ? flats_ : it.translucent ? blended_ : solids_).push_back(it);
     triangles_ += (it.coarse ? g->coarseCount : g->fullCount) / 3;
   }
 
@@ -601,7 +602,8 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   std::stable_sort(flats_.begin(), flats_.end(), [](const Item& a, const Item& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.order != b.order) return a.order < b.order;
-    return a.height < b.height;
+    if (a.height != b.height) return a.height < b.height;
+    return a.translucent < b.translucent;  // on an opaque flat at the same height, on top
   });
   std::stable_sort(solids_.begin(), solids_.end(), [](const Item& a, const Item& b) {
     if (a.lit != b.lit) return a.lit < b.lit;
@@ -636,14 +638,20 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   glCullFace(GL_BACK);
   // Front faces wind clockwise seen from outside; the view keeps x right and y up on screen.
   glFrontFace(GL_CW);
-  glEnable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
-  // Flats cover what lies under them in the order drawn, and leave their depth for the solids.
-  glDepthFunc(GL_ALWAYS);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  // Flats cover what lies under them in the order drawn, without depth (the fast way for
+  // llvmpipe); what stands on them is drawn after them with the depth buffer.
+  gl_.UseDepth(false);
+  glDisable(GL_DEPTH_TEST);
+  DrawRuns(flats_, viewProj, v, false);
+  glDisable(GL_BLEND);
+  gl_.UseDepth(true);
   glDepthMask(GL_TRUE);
-  DrawRuns(flats_, viewProj, v);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-  DrawRuns(solids_, viewProj, v);
+  DrawRuns(solids_, viewProj, v, false);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthFunc(GL_LEQUAL);
@@ -651,7 +659,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   // A translucent flat lying on an opaque one at the same height stays on top of it.
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -4.0f);
-  DrawRuns(blended_, viewProj, v);
+  DrawRuns(blended_, viewProj, v, true);
   glDisable(GL_POLYGON_OFFSET_FILL);
   effects_->Draw(viewProj, textures_);
   glDepthMask(GL_TRUE);
@@ -664,6 +672,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   // Labels, sprites and bars after the geometry, far ones first.
   if (replacement_ || !fonts) {
     gl_.quads().Flush();
+    gl_.UseDepth(false);
     return;
   }
   TextMesh::CollectActive(labels_);
@@ -687,6 +696,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   }
   gl_.quads().SetDepthTest(false);
   gl_.quads().Flush();
+  gl_.UseDepth(false);
 }
 
 void Renderer3D::DrawSprite(const View& v, const SpriteRenderer& r) {
@@ -739,18 +749,26 @@ void Renderer3D::DrawSprite(const View& v, const SpriteRenderer& r) {
     quads.Quad(id, corners, Rgba8::From(tint));
 }
 
-void Renderer3D::DrawRuns(const std::vector<Item>& items, const float* viewProj, const View& v) {
+void Renderer3D::DrawRuns(const std::vector<Item>& items, const float* viewProj, const View& v,
+                          bool blending) {
   const GlRenderer::Programs& p = gl_.programs();
   int current = -1;
+  // Translucent runs blend (the function is set by the caller), opaque ones replace.
   // The up direction and the way to the light, in world space.
   const Vector3 toLight = (-lightDirection).normalized();
   for (std::size_t i = 0; i < items.size();) {
     std::size_t j = i + 1;
     // A run: consecutive items of one mesh, shader and placement in the instance buffer.
     while (j < items.size() && items[j].mesh == items[i].mesh && items[j].lit == items[i].lit &&
-           items[j].coarse == items[i].coarse && items[j].instance == items[j - 1].instance + 1)
+           items[j].coarse == items[i].coarse && items[j].translucent == items[i].translucent &&
+           items[j].instance == items[j - 1].instance + 1)
       ++j;
     const Item& first = items[i];
+    if (first.translucent != blending) {
+      blending = first.translucent;
+      if (blending) glEnable(GL_BLEND);
+      else glDisable(GL_BLEND);
+    }
     int want = first.lit ? 1 : 0;
     if (want != current) {
       current = want;

@@ -127,7 +127,8 @@ class Renderer3D {
                   bool clear);
   GpuMesh* MeshFor(const std::shared_ptr<Mesh>& mesh);
   // Draws items[begin, end) as instanced runs of the same mesh and shader.
-  void DrawRuns(const std::vector<Item>& items, const float* viewProj, const View& v);
+  // `blending`: whether GL_BLEND is on when called (translucent runs blend, opaque ones replace).
+  void DrawRuns(const std::vector<Item>& items, const float* viewProj, const View& v, bool blending);
   void DrawLabel(const View& view, const TextMesh& label, Vector3 cam, FontCache& fonts);
   void DrawBar(const View& view, const Renderer& r, Vector3 cam);
   void DrawSprite(const View& view, const SpriteRenderer& r);

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -170,23 +172,52 @@ struct Sdl2Audio::Impl {
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
   std::shared_ptr<OpenAlOutput> output;
+  std::thread opening;  // BeginOpen's work, joined by Open and Close
+
+  // Without sound hardware ALSA can only fail, and it prints a page of errors while it does: try
+  // the sound server and fall back to OpenAL Soft's silent output instead (unless told
+  // otherwise). Called on the main thread, before any thread reads the environment.
+  static void ChooseDrivers() {
+    if (!std::getenv("ALSOFT_DRIVERS") && !std::getenv("ALSOFT_CONF") &&
+        ::access("/dev/snd", F_OK) != 0)
+      setenv("ALSOFT_DRIVERS", "pulse,null", 0);
+  }
+  // The device and its context; both null when there is no device, the context null when the
+  // device cannot be used.
+  void OpenDevice() {
+    device = alcOpenDevice(nullptr);
+    if (device) context = alcCreateContext(device, nullptr);
+  }
+  void Join() {
+    if (opening.joinable()) opening.join();
+  }
 };
 
 Sdl2Audio::Sdl2Audio() : impl_(std::make_shared<Impl>()) {}
 Sdl2Audio::~Sdl2Audio() { Close(); }
 
+void Sdl2Audio::BeginOpen() {
+  if (impl_->device || impl_->opening.joinable()) return;
+  Impl::ChooseDrivers();
+  try {
+    impl_->opening = std::thread([impl = impl_.get()] { impl->OpenDevice(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: Open opens the device itself.
+  }
+}
+
 bool Sdl2Audio::Open() {
-  if (impl_->device) return true;
-  // Without sound hardware ALSA can only fail, and it prints a page of errors while it does: try
-  // the sound server and fall back to OpenAL Soft's silent output instead (unless told otherwise).
-  if (!std::getenv("ALSOFT_DRIVERS") && !std::getenv("ALSOFT_CONF") && ::access("/dev/snd", F_OK) != 0)
-    setenv("ALSOFT_DRIVERS", "pulse,null", 0);
-  impl_->device = alcOpenDevice(nullptr);
+  if (impl_->output) return true;
+  if (impl_->opening.joinable())
+    impl_->Join();
+  else if (!impl_->device) {
+    Impl::ChooseDrivers();
+    impl_->OpenDevice();
+  }
   if (!impl_->device) {
     Debug::LogWarning("Audio: no sound device; the game runs silent");
     return false;
   }
-  impl_->context = alcCreateContext(impl_->device, nullptr);
   if (!impl_->context || !alcMakeContextCurrent(impl_->context)) {
     Debug::LogWarning("Audio: the sound device cannot be used; the game runs silent");
     Close();
@@ -203,6 +234,7 @@ bool Sdl2Audio::Open() {
 }
 
 void Sdl2Audio::Close() {
+  impl_->Join();
   if (impl_->output) {
     if (AudioOutput::Current() == impl_->output.get()) AudioOutput::Install(nullptr);
     impl_->output->Clear();

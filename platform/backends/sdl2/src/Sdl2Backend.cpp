@@ -1,6 +1,7 @@
 #include "platform/sdl2/Sdl2Backend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -340,6 +341,15 @@ void RequestContext(bool es) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 }
 
+// libepoxy looks for a current GLX context before every GL function it resolves, by asking
+// whether libGL.so.1 is loaded (without loading it). On an EGL context that library is not
+// loaded, and each miss makes the dynamic loader search its cache and paths again: hundreds of
+// misses, about 15 ms of the first frame. With the library loaded the first answer is kept.
+void PreloadGlxLibrary() {
+  static void* handle = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
+  (void)handle;  // kept for the process's life; without it epoxy works as before, only slower
+}
+
 }  // namespace
 
 void Sdl2Backend::Open() {
@@ -347,9 +357,12 @@ void Sdl2Backend::Open() {
   if (m.window) return;
   int w = m.options.width, h = m.options.height;
   if (w < 1 || h < 1) throw std::invalid_argument("window size must be at least 1 x 1");
+  // The sound device opens while the window and its OpenGL context are made.
+  if (m.options.audio) m.audio.BeginOpen();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw Sdl2OpenError(std::string("cannot start the video system: ") + SDL_GetError());
   m.videoInited = true;
+  PreloadGlxLibrary();
   StartupTrace::Mark("sdl-video");
   SDL_Rect usable;
   // Off-screen drivers have no real display to fit.

@@ -19,6 +19,9 @@ class Sdl2Audio {
   // Opens the default device (or the one OpenAL Soft's configuration names) and starts mirroring;
   // false, with one warning in the log, when there is none.
   bool Open();
+  // Starts opening the device on a thread of its own (the sound server's answer and the mixer's
+  // set-up take a few milliseconds that the window's start can use); Open finishes it.
+  void BeginOpen();
   void Close();
   bool isOpen() const;
   // The device's name ("" when closed).

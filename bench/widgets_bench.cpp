@@ -1,9 +1,10 @@
-// UI widgets per frame: 1,000 running changers (budget 10 ns per changer per frame) and 100
-// count-up texts reformatting every frame (budget 100 us per frame in all). Each figure is the
-// engine frame with the widgets minus the same frame without them, so the frame's fixed cost is
-// not charged to the widgets.
+// UI widgets per frame: 1,000 running changers (budget 10 ns per changer per frame, engine
+// dispatch included: ns_per_changer) and 100 count-up texts reformatting every frame (budget
+// 100 us per frame in all: us_per_frame). The idle baselines give the same frames without the
+// widgets' own work (the engine's per-behaviour cost alone).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "platform/core/Debug.h"
@@ -18,6 +19,14 @@ using namespace tl;
 
 namespace {
 
+// Steps frames for the benchmark loop; the mean time of one frame in nanoseconds.
+double TimedFrames(benchmark::State& state, HeadlessBackend& backend) {
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) backend.Step();
+  const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+  return state.iterations() ? spent.count() / static_cast<double>(state.iterations()) : 0.0;
+}
+
 // Frames of an engine holding `count` objects, each running a MoveTo that never ends (a very
 // long interval) when `running`, or idle when not.
 void Changers(benchmark::State& state, bool running) {
@@ -31,7 +40,10 @@ void Changers(benchmark::State& state, bool running) {
     movers.push_back(m);
   }
   backend.Step();
-  for (auto _ : state) backend.Step();
+  const double ns = TimedFrames(state, backend);
+  // The frame's time per changer, and the budget beside it.
+  state.counters["ns_per_changer"] = ns / count;
+  state.counters["budget_ns"] = 10;
   Engine::Reset();
 }
 
@@ -53,7 +65,8 @@ void CountUps(benchmark::State& state, bool counting) {
     texts.push_back(t);
   }
   backend.Step();
-  for (auto _ : state) backend.Step();
+  state.counters["us_per_frame"] = TimedFrames(state, backend) / 1000.0;
+  state.counters["budget_us"] = 100;
   Engine::Reset();
 }
 

@@ -38,7 +38,7 @@ void ImageColorTo::ChangeColor(Color from, Color target, float interval, Action 
 // LocalScaleTo
 
 void LocalScaleTo::Apply(float e) {
-  gameObjectPtr()->transformPtr()->set_localScale(fromLocalScale +
+  trn_->set_localScale(fromLocalScale +
                                  (targetLocalScale - fromLocalScale) * Mathf::Clamp01(e));
 }
 
@@ -66,7 +66,7 @@ void LocalScaleTo::ChangeLocalScale(Vector3 from, Vector3 target, float interval
 void MoveTo::Awake() { initializePosition = gameObjectPtr()->transformPtr()->position(); }
 
 void MoveTo::Apply(float e) {
-  gameObjectPtr()->transformPtr()->set_position(fromPosition + (targetPosition - fromPosition) * Mathf::Clamp01(e));
+  trn_->set_position(fromPosition + (targetPosition - fromPosition) * Mathf::Clamp01(e));
 }
 
 void MoveTo::ChangePosition(Vector3 target, float interval, EasingType easing) {
@@ -89,7 +89,7 @@ void MoveTo::ChangePosition(Vector3 from, Vector3 target, float interval, Action
 // RotateTo
 
 void RotateTo::Apply(float e) {
-  gameObjectPtr()->transformPtr()->set_rotation(
+  trn_->set_rotation(
       Quaternion::Lerp(fromQuaternion, targetQuaternion, Mathf::Clamp01(e)));
 }
 
@@ -105,7 +105,7 @@ void RotateTo::ChangeRotation(Quaternion target, float interval, Action cb, Easi
 // RotateToZ
 
 void RotateToZ::Apply(float e) {
-  gameObjectPtr()->transformPtr()->set_rotation(
+  trn_->set_rotation(
       fromQuaternion * Quaternion::AngleAxis(Mathf::Clamp01(e) * targetAngle, Vector3::forward()));
 }
 

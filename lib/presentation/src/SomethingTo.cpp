@@ -6,7 +6,10 @@
 
 namespace tl {
 
-void SomethingTo::Update() { Advance(Time::deltaTime()); }
+void SomethingTo::Update() {
+  // Idle changers cost no clock lookup.
+  if (lerp < 1.0f) Advance(Time::deltaTime());
+}
 
 void SomethingTo::Advance(float deltaTime) {
   if (!(lerp < 1.0f)) return;
@@ -23,14 +26,9 @@ void SomethingTo::Advance(float deltaTime) {
   done();
 }
 
-void SomethingTo::Begin(FloatAction apply, float interval, Action cb, EasingType easing) {
-  if (easing == EasingType::Smooth) {
-    // The shared ease-in-out curve (flat ends from (0, 0) to (1, 1)) in closed form: 3p² − 2p³.
-    stepAction = [apply = std::move(apply)](float p) { apply(p * p * (3.0f - 2.0f * p)); };
-  } else {
-    stepAction = std::move(apply);
-  }
+void SomethingTo::Start(float interval, Action cb) {
   callback = cb ? std::move(cb) : ActionExtensions::EmptyAction;
+  trn_ = gameObjectPtr()->transformPtr();
   speed = interval > 0.0f ? 1.0f / interval : std::numeric_limits<float>::infinity();
   lerp = 0.0f;
 }

@@ -7,6 +7,7 @@
 
 #include "EngineImpl.h"
 #include "platform/core/Debug.h"
+#include "platform/core/Time.h"
 
 namespace tl {
 namespace {
@@ -40,6 +41,7 @@ using detail::EngineAccess;
 
 Engine::Engine() : impl_(std::make_unique<detail::EngineImpl>()) {
   impl_->generation = ++g_generation;
+  detail::g_deltaTime = 0.0f;
 }
 
 Engine::~Engine() = default;
@@ -206,6 +208,7 @@ void Engine::Step(double realDeltaSeconds) {
   e.realClock.Add(realDeltaSeconds);
   e.unscaledDelta = std::min(realDeltaSeconds, static_cast<double>(e.maxDelta));
   e.delta = e.unscaledDelta * static_cast<double>(e.timeScale);
+  detail::g_deltaTime = static_cast<float>(e.delta);
   e.unscaledClock.Add(e.unscaledDelta);
   e.timeClock.Add(e.delta);
   if (!e.haveSmooth) {
@@ -227,10 +230,12 @@ void Engine::Step(double realDeltaSeconds) {
     e.accumulator -= fixed;
     e.fixedClock.Add(fixed);
     e.inFixed = true;
+    detail::g_deltaTime = e.fixedDelta;
     EngineAccess::RunList(detail::kListFixedUpdate, &MonoBehaviour::FixedUpdate, "FixedUpdate");
     EngineAccess::RunSystems(EnginePhase::FixedStep);
     EngineAccess::ProcessQueue(detail::kQueueFixed);
     e.inFixed = false;
+    detail::g_deltaTime = static_cast<float>(e.delta);
   }
   if (e.accumulator < 0.0) e.accumulator = 0.0;
 

@@ -9,10 +9,6 @@ namespace tl {
 
 using detail::EngineAccess;
 
-float Time::deltaTime() {
-  auto& e = EngineAccess::E();
-  return e.inFixed ? e.fixedDelta : static_cast<float>(e.delta);
-}
 float Time::unscaledDeltaTime() {
   auto& e = EngineAccess::E();
   return e.inFixed ? fixedUnscaledDeltaTime() : static_cast<float>(e.unscaledDelta);
@@ -24,7 +20,9 @@ void Time::SetFixedDeltaTime(float seconds) {
     Debug::LogError("Time.fixedDeltaTime must be positive");
     return;
   }
-  EngineAccess::E().fixedDelta = seconds;
+  auto& e = EngineAccess::E();
+  e.fixedDelta = seconds;
+  if (e.inFixed) detail::g_deltaTime = seconds;
 }
 float Time::fixedUnscaledDeltaTime() {
   auto& e = EngineAccess::E();

@@ -103,8 +103,8 @@ Vector3 Transform::position() const {
   return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
 }
 
-void Transform::set_position(Vector3 p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+void Transform::SetPositionUnderParent(Vector3 p) {
+  localPosition_ = parent_->InverseTransformPoint(p);
   MarkChanged();
 }
 

@@ -3,10 +3,16 @@
 // fixed step and time() the fixed-step clock, as callbacks of that phase expect.
 namespace tl {
 
+namespace detail {
+// deltaTime() as the engine last set it (the frame's, or the fixed step inside one): read by
+// many behaviours every frame, so one load instead of a look-up through the engine.
+inline float g_deltaTime = 0.0f;
+}  // namespace detail
+
 class Time {
  public:
   // Scaled duration of the current frame: unscaledDeltaTime × timeScale.
-  static float deltaTime();
+  static float deltaTime() { return detail::g_deltaTime; }
   // Real duration of the current frame, capped at maximumDeltaTime.
   static float unscaledDeltaTime();
   // Scaled frame duration smoothed over the recent frames.

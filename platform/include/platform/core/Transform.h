@@ -22,7 +22,15 @@ class Transform : public Component {
 
   // World placement (computed through the parents).
   Vector3 position() const;
-  void set_position(Vector3 p);
+  // Inline for a root transform (the common case in per-frame movers): no call.
+  void set_position(Vector3 p) {
+    if (parent_) {
+      SetPositionUnderParent(p);
+      return;
+    }
+    localPosition_ = p;
+    MarkChanged();
+  }
   Quaternion rotation() const;
   void set_rotation(Quaternion q);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
@@ -127,14 +135,17 @@ class Transform : public Component {
  private:
   friend struct detail::EngineAccess;
   void ListChanged() noexcept;
+  void SetPositionUnderParent(Vector3 p);
   void UnlistChanged() noexcept;
+  // What every placement change reads and writes lies together: the parent, the change
+  // tracking and the local position share a cache line more often than not.
+  Transform* parent_ = nullptr;
   std::int32_t changedIndex_ = -1;
   std::uint32_t colliderLayers_ = 0;
   void* physicsColliders_ = nullptr;
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_{1.0f, 1.0f, 1.0f};
-  Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
 };
 

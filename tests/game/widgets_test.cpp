@@ -15,6 +15,7 @@
 #include "scene/CoinFly.h"
 #include "scene/HowToPlayPanel.h"
 #include "scene/RunProgress.h"
+#include "scene/SceneSound.h"
 
 namespace tl::test {
 namespace {
@@ -106,6 +107,37 @@ TEST_F(WidgetsTest, TheHelpButtonAndThePageChangesRunWhatTheSceneDataWires) {
   Press(help->pager->nextButton);
   EXPECT_EQ(label->text, "1");
   EXPECT_EQ(help->dots[1]->color, help->dotOn) << "the page's own call still runs";
+}
+
+TEST_F(WidgetsTest, TheSettingsRunWhatTheSceneDataWires) {
+  // Shipped: the gear reaches the hidden panel by its path and opens it; OK closes it.
+  Boot();
+  Ref<SettingsPanel> settings = Object::FindObjectOfType<SettingsPanel>(true);
+  ASSERT_TRUE(settings);
+  Ref<GameObject> panel = settings->gameObject();
+  ASSERT_EQ(settings->button_open->onClick.persistentCalls.size(), 1u);
+  EXPECT_EQ(settings->button_open->onClick.persistentCalls[0].target, SettingsPanel::kPath);
+  EXPECT_TRUE(settings->button_open->onClick.listenerCount() <= 1u)
+      << "only the click sound listens in code";
+  Press(settings->button_open);
+  EXPECT_TRUE(panel->activeSelf());
+  Press(settings->button_close);
+  EXPECT_FALSE(panel->activeSelf());
+
+  // Rewired: OK writes on the stage label and leaves the panel open; the music switch does too.
+  Boot(R"({"Settings": {
+      "onCloseClick": [{"target": "StageText", "method": "SetText", "argument": "OK"}],
+      "onMusicChanged": [{"target": "StageText", "method": "SetText"}]}})");
+  settings = Object::FindObjectOfType<SettingsPanel>(true);
+  panel = settings->gameObject();
+  Ref<Text> label = GameObject::Find("StageText")->GetComponent<Text>();
+  Press(settings->button_open);
+  ASSERT_TRUE(panel->activeSelf()) << "the gear keeps its shipped call";
+  Press(settings->button_close);
+  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_EQ(label->text, "OK");
+  settings->toggle_bgm->set_isOn(!settings->toggle_bgm->isOn());
+  EXPECT_TRUE(label->text == "true" || label->text == "false") << label->text;
 }
 
 TEST_F(WidgetsTest, TheWindowsFirstStartOpensThePagesOnceAndDragsTurnThem) {

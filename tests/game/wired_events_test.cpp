@@ -84,5 +84,32 @@ TEST_F(WiredEventsRun, APageChangeRunsTheWiredCallsWithItsPageOrTheirOwnArgument
   EXPECT_EQ(Errors(), 1u);
 }
 
+TEST_F(WiredEventsRun, CallsReachSwitchedOffObjectsByPathAndSlidersPassTheirExactValue) {
+  Ref<Canvas> canvas = UI::CreateCanvas("Canvas", {540, 960});
+  Ref<RectTransform> panel = UI::CreateRect("Panel", canvas->transform());
+  Ref<Text> note = UI::Create<Text>("Note", panel->transform());
+  panel->gameObject()->SetActive(false);
+  Ref<Button> open = UI::CreateButton("Open", canvas->transform());
+  open->onClick.persistentCalls = {{"Canvas/Panel", "ToggleActive", std::nullopt}};
+  Ref<Slider> slider = UI::Create<Slider>("Volume", canvas->transform());
+  slider->onValueChanged.persistentCalls = {{"Canvas/Panel/Note", "SetText", std::nullopt}};
+
+  EXPECT_FALSE(PersistentCalls::FindTarget("Panel")) << "by name: active objects only";
+  EXPECT_TRUE(PersistentCalls::FindTarget("Canvas/Panel/Note") == note->gameObject());
+  EXPECT_TRUE(PersistentCalls::FindTarget("/Canvas/Panel") == panel->gameObject());
+  EXPECT_FALSE(PersistentCalls::FindTarget("Canvas/Missing"));
+  slider->set_value(0.1f);  // reaches the hidden note
+  EXPECT_EQ(note->text, "0.1");
+  EXPECT_EQ(std::stof(note->text), 0.1f);
+  slider->set_value(1.0f / 3.0f);
+  EXPECT_EQ(std::stof(note->text), 1.0f / 3.0f) << note->text;
+
+  open->onClick.Invoke();
+  EXPECT_TRUE(panel->gameObject()->activeSelf());
+  open->onClick.Invoke();
+  EXPECT_FALSE(panel->gameObject()->activeSelf());
+  EXPECT_EQ(Errors(), 0u);
+}
+
 }  // namespace
 }  // namespace tl::test

@@ -781,6 +781,9 @@ void MainScene::Build(const MainSceneOptions& options) {
   }
   SceneSound::Attach({warriorCtl, gunnerCtl, enemyCtl, chestCtl, actors, startPanel, resultPanel, ui,
                       stage->gameMode});
+  if (Ref<Transform> t = ui->Find("SettingsPanel"))
+    if (Ref<SettingsPanel> settings = t->GetComponent<SettingsPanel>())
+      data.Apply("Settings", SceneFields::For(*settings));
   ScenePresentation::Attach({canvas, cam, resultPanel, stage});
 
   // The cells light up under a held fighter.

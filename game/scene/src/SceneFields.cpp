@@ -6,6 +6,7 @@
 #include "actors/PlayerGroupWarrior.h"
 #include "flow/StageManager.h"
 #include "scene/HowToPlayPanel.h"
+#include "scene/SceneSound.h"
 #include "presentation/ParticleEventReceiver.h"
 
 namespace tl {
@@ -115,6 +116,22 @@ FieldTable SceneFields::For(HowToPlayPanel& c) {
   return t;
 }
 
+FieldTable SceneFields::For(SettingsPanel& c) {
+  FieldTable t;
+  static std::vector<PersistentCall> unused;  // for a panel built without a part
+  auto calls = [](auto& control) -> std::vector<PersistentCall>& {
+    return control ? control->onValueChanged.persistentCalls : unused;
+  };
+  t.Calls("onOpenClick", c.button_open ? c.button_open->onClick.persistentCalls : unused);
+  t.Calls("onCloseClick", c.button_close ? c.button_close->onClick.persistentCalls : unused);
+  t.Calls("onMusicChanged", calls(c.toggle_bgm));
+  t.Calls("onEffectsChanged", calls(c.toggle_se));
+  t.Calls("onVibrationChanged", calls(c.toggle_vibration));
+  t.Calls("onMusicVolumeChanged", calls(c.slider_bgm));
+  t.Calls("onEffectsVolumeChanged", calls(c.slider_se));
+  return t;
+}
+
 FieldTable SceneFields::For(ParticleEventReceiver& r) {
   FieldTable t;
   t.Float("interval", r.interval).Calls("onEnd", r.onEnd.persistentCalls);
@@ -123,7 +140,7 @@ FieldTable SceneFields::For(ParticleEventReceiver& r) {
 
 const std::vector<std::string>& SceneFields::MainClasses() {
   static const std::vector<std::string> names{"StageManager", "ActorManager", "PlayerGroupWarrior",
-                                              "PlayerGroupGunner", "Cartridge", "HowToPlay",
+                                              "PlayerGroupGunner", "Cartridge", "HowToPlay", "Settings",
                                               "ParticleEventReceiver"};
   return names;
 }

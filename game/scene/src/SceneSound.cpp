@@ -1,5 +1,8 @@
 #include "scene/SceneSound.h"
 
+#include <charconv>
+#include <optional>
+
 #include "actors/ActorManager.h"
 #include "actors/Chest.h"
 #include "actors/Enemy.h"
@@ -8,7 +11,9 @@
 #include "flow/ResultPanel.h"
 #include "flow/StartPanel.h"
 #include "platform/host/PhoneHost.h"
+#include "platform/core/Debug.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PersistentCall.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UI.h"
@@ -124,13 +129,8 @@ Ref<Button> BuildSettingsPanel(const Ref<Transform>& ui) {
   Place(RectOf(panel->button_close), {0.5f, 0.0f}, {300, 110}, {0, 80});
   if (auto img = panel->button_close->GetComponent<Image>()) img->color = Color(0.25f, 0.78f, 0.35f, 1.0f);
   Clicks(panel->button_close, GameAssets::Button, VibrationType::None);
-  Ref<GameObject> cardGo = card->gameObject();
-  gear->onClick.Subscribe(Ref<Object>(gear), [cardGo] {
-    if (cardGo) cardGo->SetActive(!cardGo->activeSelf());
-  });
-  panel->button_close->onClick.Subscribe(Ref<Object>(panel->button_close), [cardGo] {
-    if (cardGo) cardGo->SetActive(false);
-  });
+  panel->button_open = gear;
+  panel->WireDefaults();
   return gear;
 }
 
@@ -146,23 +146,56 @@ void ResultMusic::OnEnable() {
   SoundManager::Instance()->ChangeFadeBGM(GameAssets::ResultMusic, 1.0f, 0.8f);
 }
 
-void SettingsPanel::Awake() {
-  Ref<Object> self(this);
-  toggle_bgm->onValueChanged.Subscribe(self, [](bool on) {
+void SettingsPanel::RegisterActions() {
+  auto onOff = [](const char* method, void (*save)(bool)) {
+    PersistentCalls::Register(method, [method, save](GameObject&, const std::string& arg) {
+      if (arg == "true" || arg == "false")
+        save(arg == "true");
+      else
+        Debug::LogError(std::string(method) + ": \"" + arg + "\" is not true or false");
+    });
+  };
+  auto volume = [](const char* method, void (*save)(float)) {
+    PersistentCalls::Register(method, [method, save](GameObject&, const std::string& arg) {
+      float v = 0.0f;
+      auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), v);
+      if (ec != std::errc() || end != arg.data() + arg.size())
+        Debug::LogError(std::string(method) + ": \"" + arg + "\" is not a number");
+      else
+        save(v);
+    });
+  };
+  onOff("SaveMusicEnabled", [](bool on) {
     if (SoundManager::ExistsInstance()) SoundManager::Instance()->SaveEnabledBGM(on);
   });
-  toggle_se->onValueChanged.Subscribe(self, [](bool on) {
+  onOff("SaveEffectsEnabled", [](bool on) {
     if (SoundManager::ExistsInstance()) SoundManager::Instance()->SaveEnabledSE(on);
   });
-  toggle_vibration->onValueChanged.Subscribe(self, [](bool on) {
+  onOff("SaveVibrationEnabled", [](bool on) {
     if (VibrationManager::ExistsInstance()) VibrationManager::Instance()->SaveEnable(on);
   });
-  slider_bgm->onValueChanged.Subscribe(self, [](float v) {
+  volume("SaveMusicVolume", [](float v) {
     if (SoundManager::ExistsInstance()) SoundManager::Instance()->SaveVolumeBGM(v);
   });
-  slider_se->onValueChanged.Subscribe(self, [](float v) {
+  volume("SaveEffectsVolume", [](float v) {
     if (SoundManager::ExistsInstance()) SoundManager::Instance()->SaveVolumeSE(v);
   });
+}
+
+void SettingsPanel::WireDefaults() {
+  RegisterActions();
+  auto wire = [](std::vector<PersistentCall>& calls, const char* method,
+                 std::optional<std::string> argument = std::nullopt) {
+    if (calls.empty()) calls.push_back({kPath, method, std::move(argument)});
+  };
+  if (button_open) wire(button_open->onClick.persistentCalls, "ToggleActive");
+  if (button_close) wire(button_close->onClick.persistentCalls, "SetActive", "false");
+  if (toggle_bgm) wire(toggle_bgm->onValueChanged.persistentCalls, "SaveMusicEnabled");
+  if (toggle_se) wire(toggle_se->onValueChanged.persistentCalls, "SaveEffectsEnabled");
+  if (toggle_vibration)
+    wire(toggle_vibration->onValueChanged.persistentCalls, "SaveVibrationEnabled");
+  if (slider_bgm) wire(slider_bgm->onValueChanged.persistentCalls, "SaveMusicVolume");
+  if (slider_se) wire(slider_se->onValueChanged.persistentCalls, "SaveEffectsVolume");
 }
 
 void SettingsPanel::OnEnable() {

@@ -15,6 +15,7 @@
 #include "presentation/SyncButtonPressedColor.h"
 #include "scene/MainSceneWidgets.h"
 #include "scene/ScenePresentation.h"
+#include "scene/SceneFields.h"
 #include "scene/SceneSound.h"
 
 namespace tl {
@@ -177,7 +178,7 @@ std::string TitleScene::DefaultDataFile() {
 
 SceneData TitleScene::LoadData(const std::string& path) {
   SceneData d = SceneData::LoadFile(path);
-  d.CheckClasses({"TitleScreen"});
+  d.CheckClasses({"TitleScreen", "Settings"});
   return d;
 }
 
@@ -229,7 +230,11 @@ void TitleScene::Build(const TitleSceneOptions& options) {
   if (gear) gear->transform()->SetParent(m, false);
   // The pages and the settings card above the menu.
   if (Ref<Transform> pages = ui->Find("HowToPlay")) pages->SetAsLastSibling();
-  if (Ref<Transform> settings = ui->Find("SettingsPanel")) settings->SetAsLastSibling();
+  if (Ref<Transform> settings = ui->Find("SettingsPanel")) {
+    settings->SetAsLastSibling();
+    if (Ref<SettingsPanel> panel = settings->GetComponent<SettingsPanel>())
+      options.data.Apply("Settings", SceneFields::For(*panel));
+  }
 
   owner->SetActive(true);
   ScenePresentation::AttachTitle(canvas);

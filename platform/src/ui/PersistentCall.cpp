@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "platform/core/Debug.h"
+#include "platform/core/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
@@ -13,6 +14,7 @@ std::unordered_map<std::string, PersistentCalls::Action>& Table() {
   static std::unordered_map<std::string, PersistentCalls::Action> table{
       {"SetActive",
        [](GameObject& go, const std::string& a) { go.SetActive(a == "true" || a == "1"); }},
+      {"ToggleActive", [](GameObject& go, const std::string&) { go.SetActive(!go.activeSelf()); }},
       {"SetText",
        [](GameObject& go, const std::string& a) {
          if (Ref<Text> t = go.GetComponent<Text>()) t->text = a;
@@ -32,6 +34,21 @@ void PersistentCalls::Register(const std::string& method, Action action) {
 
 bool PersistentCalls::IsRegistered(const std::string& method) { return Table().count(method) > 0; }
 
+Ref<GameObject> PersistentCalls::FindTarget(const std::string& target) {
+  if (Ref<GameObject> go = GameObject::Find(target)) return go;
+  std::string_view path = target;
+  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  if (path.empty()) return {};
+  const std::size_t slash = path.find('/');
+  const std::string_view head = path.substr(0, slash);
+  for (const Ref<Transform>& t : Object::FindObjectsOfType<Transform>(true)) {
+    if (t->parentPtr() || t->gameObject()->name() != head) continue;
+    if (slash == std::string_view::npos) return t->gameObject();
+    if (Ref<Transform> found = t->Find(path.substr(slash + 1))) return found->gameObject();
+  }
+  return {};
+}
+
 bool PersistentCalls::Run(const PersistentCall& call, const std::string& eventArgument) {
   auto it = Table().find(call.method);
   if (it == Table().end()) {
@@ -39,7 +56,7 @@ bool PersistentCalls::Run(const PersistentCall& call, const std::string& eventAr
                     "\"");
     return false;
   }
-  Ref<GameObject> target = GameObject::Find(call.target);
+  Ref<GameObject> target = FindTarget(call.target);
   if (!target) {
     Debug::LogError("Persistent call: no object \"" + call.target + "\" for \"" + call.method +
                     "\"");

@@ -10,6 +10,7 @@ class PlayerGroupWarrior;
 class PlayerGroupGunner;
 class Cartridge;
 class HowToPlayPanel;
+class SettingsPanel;
 class ParticleEventReceiver;
 
 class SceneFields {
@@ -21,6 +22,8 @@ class SceneFields {
   static FieldTable For(Cartridge& c);
   // The calls wired to the "How to play" pages' buttons and page changes.
   static FieldTable For(HowToPlayPanel& c);
+  // The calls wired to the settings: the gear, the OK button, the switches and the volumes.
+  static FieldTable For(SettingsPanel& c);
   // The chest-opening effect's end: its wait and the calls wired to it.
   static FieldTable For(ParticleEventReceiver& c);
   // The class names the "Main" data file may hold.

@@ -33,17 +33,23 @@ class ResultMusic : public MonoBehaviour {
   void OnEnable() override;
 };
 
-// The sound and vibration settings: two switches and two volumes bound to SoundManager's Save
-// calls and a vibration switch bound to VibrationManager::SaveEnable. Shown values are read
-// from the managers each time it opens.
+// The sound and vibration settings: two switches and two volumes that reach SoundManager's Save
+// calls, and a vibration switch that reaches VibrationManager::SaveEnable, through calls wired in
+// the scene data ("Settings": the actions "SaveMusicEnabled", "SaveEffectsEnabled",
+// "SaveVibrationEnabled", "SaveMusicVolume", "SaveEffectsVolume" with the control's value; the
+// gear and the OK button switch the panel with "ToggleActive" and "SetActive"). Shown values
+// are read from the managers each time it opens.
 class SettingsPanel : public MonoBehaviour {
  public:
-  void Awake() override;
+  static constexpr const char* kPath = "Canvas/SettingsPanel";
   void OnEnable() override;
+  static void RegisterActions();
+  // The calls the shipped data wires, for a list the data leaves empty.
+  void WireDefaults();
 
   Ref<Toggle> toggle_bgm, toggle_se, toggle_vibration;
   Ref<Slider> slider_bgm, slider_se;
-  Ref<Button> button_close;
+  Ref<Button> button_open, button_close;
 };
 
 struct SceneSound {

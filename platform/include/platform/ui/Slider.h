@@ -2,7 +2,7 @@
 // A value between minValue and maxValue, set by pressing or dragging along the slider. fillRect
 // and handleRect (optional) follow the value.
 #include "platform/ui/Selectable.h"
-#include "platform/ui/UIEvent.h"
+#include "platform/ui/PersistentCall.h"
 
 namespace tl {
 
@@ -11,7 +11,7 @@ class RectTransform;
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
  public:
   enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
-  using SliderEvent = UIEvent<float>;
+  using SliderEvent = PersistentEvent<float>;
 
   Direction direction = Direction::LeftToRight;
   float minValue = 0.0f;

@@ -61,9 +61,9 @@ class ViewShake {
 
 class DesktopDevice : public HostDevice {
  public:
-  explicit DesktopDevice(SDL_Window* window) : window_(window) {
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) controllers_ = true;
-  }
+  // Controllers are looked for at the first rumble: scanning the input devices takes some
+  // milliseconds that the window's start need not wait for.
+  explicit DesktopDevice(SDL_Window* window) : window_(window) {}
   ~DesktopDevice() override {
     for (auto* c : open_) SDL_GameControllerClose(c);
     if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -125,6 +125,10 @@ class DesktopDevice : public HostDevice {
     return 160.0f;  // unknown: one point per pixel
   }
   int Rumble(Uint16 strength, Uint32 ms) {
+    if (!controllersTried_) {
+      controllersTried_ = true;
+      controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    }
     if (!controllers_) return 0;
     SDL_GameControllerUpdate();
     int count = 0;
@@ -141,7 +145,7 @@ class DesktopDevice : public HostDevice {
   }
 
   SDL_Window* window_;
-  bool controllers_ = false;
+  bool controllers_ = false, controllersTried_ = false;
   std::vector<SDL_GameController*> open_;
   ViewShake shake_;
 };

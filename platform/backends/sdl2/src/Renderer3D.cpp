@@ -511,6 +511,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
                      v.ortho, viewProj, static_cast<float>(gw), static_cast<float>(gh)});
   }
 
+  bool anyEffects = false;
   for (const Ref<Renderer>& ref : frame.renderers) {
     Renderer* rr = ref.Get();
     if (!rr) continue;
@@ -534,7 +535,10 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
       if (camPos.z > v.nearZ) overlays_.push_back({camPos.z, 1, rr, camPos});
       continue;
     }
-    if (effects_->Collect(*rr)) continue;
+    if (effects_->Collect(*rr)) {
+      anyEffects = true;
+      continue;
+    }
     if (auto* sprite = dynamic_cast<const SpriteRenderer*>(rr)) {
       if (sprite->sprite && camPos.z > v.nearZ) overlays_.push_back({camPos.z, 2, rr, camPos});
       continue;
@@ -646,9 +650,15 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   glDisable(GL_DEPTH_TEST);
   DrawRuns(flats_, viewProj, v, false);
   glDisable(GL_BLEND);
-  gl_.UseDepth(true);
-  glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  // The depth buffer only when something is drawn with it: each change of framebuffer costs
+  // llvmpipe a hand-over of the drawing so far to its raster threads.
+  // Without it, labels and sprites are not tested either: nothing would be nearer.
+  depthUsed_ = !solids_.empty() || !blended_.empty() || anyEffects;
+  if (depthUsed_) {
+    gl_.UseDepth(true);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   DrawRuns(solids_, viewProj, v, false);
@@ -686,7 +696,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
                    [](const Overlay& a, const Overlay& b) { return a.depth > b.depth; });
   for (const Overlay& o : overlays_) {
     // Labels and sprites are hidden where a nearer mesh covers them; bars stay on top.
-    gl_.quads().SetDepthTest(o.kind != 1);
+    gl_.quads().SetDepthTest(depthUsed_ && o.kind != 1);
     if (o.kind == 0)
       DrawLabel(v, *static_cast<const TextMesh*>(o.what), o.cam, *fonts);
     else if (o.kind == 2)
@@ -742,7 +752,7 @@ void Renderer3D::DrawSprite(const View& v, const SpriteRenderer& r) {
   if (mat && mat->HasProperty("_Color")) tint = tint * mat->color();
   // Sprites are hidden behind nearer meshes and blend over what lies behind them.
   QuadBatch& quads = gl_.quads();
-  quads.SetDepthTest(true);
+  quads.SetDepthTest(depthUsed_);
   if (subId)
     quads.Blend(id, subId, lerp, corners, Rgba8::From(tint));
   else

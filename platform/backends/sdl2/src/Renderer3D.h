@@ -123,6 +123,8 @@ class Renderer3D {
     Vector3 cam;  // camera-space position
   };
 
+  // Whether the camera being drawn has drawn into the depth buffer (else it is not cleared).
+  bool depthUsed_ = false;
   void DrawCamera(const RenderFrame& frame, const Camera& camera, FontCache* fonts, int w, int h,
                   bool clear);
   GpuMesh* MeshFor(const std::shared_ptr<Mesh>& mesh);

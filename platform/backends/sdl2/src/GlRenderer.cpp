@@ -350,7 +350,10 @@ void QuadBatch::SetDepthTest(bool on) {
 void QuadBatch::Solid(float x, float y, float w, float h, Rgba8 c) {
   if (w <= 0.0f || h <= 0.0f || c.a == 0) return;
   const float xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
-  for (int i = 0; i < 4; ++i) Push({xs[i], ys[i], 0, 0, c.r, c.g, c.b, c.a, 0, 0, 0, 0, 0, 0, 1, 0});
+  // Opaque ones replace what is under them without blending (llvmpipe's fast fill).
+  const float mode = c.a == 255 ? 4.0f : 0.0f;
+  for (int i = 0; i < 4; ++i)
+    Push({xs[i], ys[i], 0, 0, c.r, c.g, c.b, c.a, 0, 0, 0, 0, 0, 0, 1, mode});
 }
 
 void QuadBatch::Textured(GLuint texture, float x, float y, float w, float h, float u0, float v0,
@@ -465,11 +468,19 @@ void QuadBatch::Flush() {
               std::max(clip_[3], 0));
   }
   // One draw per run of quads of the same kind, each with its own program, in the order added.
+  // Mode 4 is an opaque solid quad: the solid program without blending.
   int bound = -1;
+  bool blending = true;
   for (std::size_t q = 0; q < quads;) {
-    const int kind = std::clamp(static_cast<int>(vertices_[q * 4].mode + 0.5f), 0, 3);
+    const int mode = std::clamp(static_cast<int>(vertices_[q * 4].mode + 0.5f), 0, 4);
     std::size_t end = q + 1;
-    while (end < quads && static_cast<int>(vertices_[end * 4].mode + 0.5f) == kind) ++end;
+    while (end < quads && static_cast<int>(vertices_[end * 4].mode + 0.5f) == mode) ++end;
+    const int kind = mode == 4 ? 0 : mode;
+    if ((mode != 4) != blending) {
+      blending = mode != 4;
+      if (blending) glEnable(GL_BLEND);
+      else glDisable(GL_BLEND);
+    }
     if (kind != bound) {
       bound = kind;
       glUseProgram(p.quad[kind].id());
@@ -485,6 +496,7 @@ void QuadBatch::Flush() {
     gl_.CountDraw();
     q = end;
   }
+  if (!blending) glEnable(GL_BLEND);
   if (clipped_) glDisable(GL_SCISSOR_TEST);
   if (depthTest_) glDisable(GL_DEPTH_TEST);
   glBindVertexArray(0);

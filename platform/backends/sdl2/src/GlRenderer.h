@@ -134,7 +134,7 @@ class QuadBatch {
     std::uint8_t r, g, b, a;
     float lx, ly, radius, lip;  // panel: pixel in the quad, corner radius, lip height; else lx: depth
     float w, h, shade, mode;    // panel size, lip darkening (blend: the factor); mode 0 solid,
-                                // 1 texture, 2 panel, 3 two textures blended
+                                // 1 texture, 2 panel, 3 two textures blended, 4 opaque solid
   };
   void Push(const Vertex& v) { vertices_.push_back(v); }
   void Use(GLuint texture);

@@ -92,9 +92,12 @@ void MarkFighters(int n) {
       r->gameObject()->set_layer(kOutlineLayer);
 }
 
+// The stage camera's own filter (the merge glow's; a second one would outline the same layer
+// again), set to outline the marked fighters.
 Ref<OutlineFilter> Outline() {
   Ref<Camera> cam = Camera::main();
-  auto f = cam->gameObject()->AddComponent<OutlineFilter>();
+  auto f = cam->gameObject()->GetComponent<OutlineFilter>();
+  if (!f) f = cam->gameObject()->AddComponent<OutlineFilter>();
   f->outlineLayer = 1 << kOutlineLayer;
   f->width = 4.0f;
   f->color = Color(1, 0.9f, 0.3f, 1);

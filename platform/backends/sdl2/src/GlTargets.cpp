@@ -82,6 +82,14 @@ GlTargets::~GlTargets() {
 }
 
 GlFramebuffer* GlTargets::FramebufferOf(const RenderTexture& texture) {
+  if (&texture == picture_.get() && pictureState_ == Picture::kDrawnOver && pictureCamera_) {
+    // The frame was the picture and has been drawn over since: the camera draws it again.
+    pictureState_ = Picture::kOwn;
+    if (pictureCopy_.Ensure(gl_.frame().width, gl_.frame().height, true)) {
+      world_.RenderInto(*pictureCamera_, pictureCopy_, nullptr);
+      targets_[&texture].external = &pictureCopy_;
+    }
+  }
   Target& t = targets_[&texture];
   if (t.external) return t.external;
   if (!t.own) t.own = std::make_unique<GlFramebuffer>();
@@ -98,7 +106,13 @@ GLuint GlTargets::TextureOf(const Texture& texture) {
 
 void GlTargets::Forget(const RenderTexture& texture) { targets_.erase(&texture); }
 
+void GlTargets::BeforeWrite(const RenderTexture& texture) {
+  if (&texture == screen_.get() && pictureState_ == Picture::kInFrame)
+    pictureState_ = Picture::kDrawnOver;
+}
+
 void GlTargets::Render(const Camera& camera, RenderTexture& target, const Shader* replacement) {
+  BeforeWrite(target);
   GlFramebuffer* fb = FramebufferOf(target);
   if (!fb) return;
   world_.RenderInto(camera, *fb, replacement);
@@ -151,12 +165,21 @@ void GlTargets::Pass(const GlProgram& program, GLuint source, GlFramebuffer& des
 
 void GlTargets::Blit(const RenderTexture& source, RenderTexture& destination,
                      const Material* material) {
+  const std::string* shader =
+      material && material->shader() ? &material->shader()->name() : nullptr;
+  const bool plain = !shader || (*shader != "Hidden/POMELOLib/Outline/Blur" &&
+                                 *shader != "Hidden/POMELOLib/Outline/Halo");
+  // The picture copied onto the frame it was drawn in: nothing to do.
+  if (plain && &source == picture_.get() && &destination == screen_.get() &&
+      pictureState_ == Picture::kInFrame) {
+    destination.MarkChanged();
+    return;
+  }
   GlFramebuffer* src = FramebufferOf(source);
+  if (&source != &destination) BeforeWrite(destination);
   GlFramebuffer* dst = FramebufferOf(destination);
   if (!src || !dst) return;
   gl_.quads().Flush();
-  const std::string* shader =
-      material && material->shader() ? &material->shader()->name() : nullptr;
   Target& from = targets_[&source];
   Target& to = targets_[&destination];
   // The source's content rectangle in the destination's pixels, widened by `grow` pixels.
@@ -250,7 +273,12 @@ void GlTargets::RunImageEffects(const Camera& camera, const GlFramebuffer& sourc
   };
   wrap(picture_, source);
   wrap(screen_, destination);
+  // Drawn straight into the frame: the frame is the picture until something is drawn over it.
+  pictureState_ = &source == &destination ? Picture::kInFrame : Picture::kOwn;
+  pictureCamera_ = &camera;
   camera.RunImageEffects(picture_, screen_);
+  pictureState_ = Picture::kOwn;
+  pictureCamera_ = nullptr;
   // The frame is bound again for whatever is drawn next.
   gl_.BindTarget(&destination == &gl_.frame() ? nullptr : &destination);
 }

@@ -11,6 +11,9 @@
 //   "Hidden/POMELOLib/Outline/Halo"   over the destination: "_GlowColor" at an opacity of three
 //                                     times the blurred mask (source, red; at most 1), times
 //                                     (1 − "_CutOut" × the sharp mask "_GlowTex"), blended.
+// An image effect of the first camera gets the frame itself as the camera's picture (no copy):
+// once something else has been drawn into the frame, the camera draws the picture again aside
+// if an effect still reads it.
 #include <memory>
 #include <unordered_map>
 
@@ -51,7 +54,11 @@ class GlTargets : public RenderDevice {
     bool full = true;
     int rect[4] = {0, 0, 0, 0};
   };
+  // The framebuffer holding the texture's content (the picture drawn again if it was drawn
+  // over).
   GlFramebuffer* FramebufferOf(const RenderTexture& texture);
+  // Before `texture` is written: the picture counts as drawn over when it is the frame.
+  void BeforeWrite(const RenderTexture& texture);
   void RunImageEffects(const Camera& camera, const GlFramebuffer& source, GlFramebuffer& destination);
   void BuildPrograms();
   // Draws `program` over `destination`, only inside `scissor` (x0, y0, x1, y1) when given.
@@ -62,6 +69,11 @@ class GlTargets : public RenderDevice {
   Renderer3D& world_;
   std::unordered_map<const RenderTexture*, Target> targets_;
   std::shared_ptr<RenderTexture> picture_, screen_;  // wrap the camera picture and the frame
+  // During image effects on a camera drawn straight into the frame: whether the frame still is
+  // the camera's picture, and the camera to draw it again from when not.
+  enum class Picture { kOwn, kInFrame, kDrawnOver } pictureState_ = Picture::kOwn;
+  const Camera* pictureCamera_ = nullptr;
+  GlFramebuffer pictureCopy_;
   bool built_ = false;
   GLuint vao_ = 0;
   GlProgram blur_, halo_;

@@ -381,6 +381,16 @@ void Renderer3D::Draw(const RenderFrame& frame, FontCache& fonts, int w, int h) 
       continue;
     }
     const GlRenderer::PostProcess* post = gl_.PostProcessOf(c);
+    if (!post && c->hasImageEffects() && runImageEffects && !cleared) {
+      // Image effects of the first camera: it draws straight into the frame, which the effects
+      // get as both picture and destination (the device draws the picture again aside only
+      // if an effect reads it after drawing over the frame).
+      DrawCamera(frame, *c, &fonts, w, h, true);
+      runImageEffects(*c, gl_.frame(), gl_.frame());
+      gl_.BindTarget(nullptr);
+      cleared = true;
+      continue;
+    }
     GlRenderer::PostProcess effects;
     if (!post && c->hasImageEffects() && runImageEffects) {
       effects = [this, c](GlRenderer&, const GlFramebuffer& src, GlFramebuffer* dst) {

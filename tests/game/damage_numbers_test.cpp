@@ -11,14 +11,6 @@
 namespace tl::test {
 namespace {
 
-// Lane 2: warriors of tiers 0, 2 and 1 (atk 10 + 30 + 20 = 60); enemies of 100 HP hit for 15.
-const char* kDuel = R"({
-  "StageManager": {
-    "WARRIOR_PARAMS": [{"hp": 10, "atk": 10}, {"hp": 20, "atk": 20}, {"hp": 30, "atk": 30}],
-    "WARRIOR_ENEMY_PARAMS": [{"hp": 100, "atk": 15, "coin": 7}],
-    "WARRIOR_STAGE_DATA": [{"stageName": "duel", "LvInRowData": ["1,1,1,1,1"]}]
-  }})";
-
 class DamageNumbersTest : public RunFixture {
  protected:
   Ref<DamageNumbers> Numbers() { return DamageNumbers::Instance(); }

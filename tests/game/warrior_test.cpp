@@ -5,14 +5,6 @@
 namespace tl::test {
 namespace {
 
-// Lane 2 holds fighters of tiers 0, 2 and 1 (front first) with atk 10, 30, 20 and HP 10, 30,
-// 20; every enemy has 100 HP and hits for 15.
-const char* kDuel = R"({
-  "StageManager": {
-    "WARRIOR_PARAMS": [{"hp": 10, "atk": 10}, {"hp": 20, "atk": 20}, {"hp": 30, "atk": 30}],
-    "WARRIOR_ENEMY_PARAMS": [{"hp": 100, "atk": 15, "coin": 7}],
-    "WARRIOR_STAGE_DATA": [{"stageName": "duel", "LvInRowData": ["1,1,1,1,1"]}]
-  }})";
 
 class WarriorTest : public RunFixture {
  protected:

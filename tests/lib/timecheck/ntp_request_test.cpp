@@ -510,6 +510,8 @@ TEST_F(NtpRequestTest, ServerGivenByNameIsAskedByTheWorker) {
   ASSERT_TRUE(FramesUntil([&] { return outcome.calls() > 0; }));
   EXPECT_EQ(outcome.successes, 1);
   EXPECT_EQ(outcome.time, when);
+  // The responder counts a request after sending its answer, so the count may trail the outcome.
+  ASSERT_TRUE(FramesUntil([&] { return server.Requests() >= 1; }));
   EXPECT_EQ(server.Requests(), 1);
   EXPECT_TRUE(FramesUntil([&] { return test::OpenDescriptors() == before; }));
 }

@@ -650,21 +650,7 @@ void GlRenderer::Present(int windowW, int windowH) {
   int w = static_cast<int>(std::lround(frame_.width * k)),
       h = static_cast<int>(std::lround(frame_.height * k));
   int x = (windowW - w) / 2, y = (windowH - h) / 2;
-  // Pixel for pixel when the sizes match, smoothed when scaled.
-  glViewport(x, y, w, h);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  glUseProgram(present_.id());
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, frame_.color);
-  glBindSampler(0, presentSamplers_[w == frame_.width && h == frame_.height ? 0 : 1]);
-  glBindVertexArray(presentVao_);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  glBindVertexArray(0);
-  glBindSampler(0, 0);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glUseProgram(0);
+  CopyQuad(frame_, x, y, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -703,6 +689,11 @@ void GlRenderer::Blit(const GlFramebuffer& src, GlFramebuffer* dst) {
 }
 
 void GlRenderer::DrawCopy(const GlFramebuffer& src, int x, int y, int w, int h) {
+  CopyQuad(src, x, y, w, h);
+  CountDraw();
+}
+
+void GlRenderer::CopyQuad(const GlFramebuffer& src, int x, int y, int w, int h) {
   // A textured draw rather than a framebuffer blit: llvmpipe does a same-sized blit on the CPU
   // after waiting for all drawing so far, while a draw joins the others on its raster threads.
   glViewport(x, y, w, h);
@@ -717,7 +708,6 @@ void GlRenderer::DrawCopy(const GlFramebuffer& src, int x, int y, int w, int h) 
   glBindSampler(0, presentSamplers_[w == src.width && h == src.height ? 0 : 1]);
   glBindVertexArray(presentVao_);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  CountDraw();
   glBindVertexArray(0);
   glBindSampler(0, 0);
   glBindTexture(GL_TEXTURE_2D, 0);

@@ -258,6 +258,8 @@ class GlRenderer {
   void SwitchDepth(bool on);
   // Draws `src`'s colour over the viewport (x, y, w, h) of the bound framebuffer, replacing it.
   void DrawCopy(const GlFramebuffer& src, int x, int y, int w, int h);
+  // The same draw, not counted among the frame's draw calls (the window's present).
+  void CopyQuad(const GlFramebuffer& src, int x, int y, int w, int h);
   bool es_;
   Programs programs_;
   GlProgram present_;  // the frame onto the window

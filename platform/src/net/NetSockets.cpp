@@ -85,23 +85,7 @@ class SystemUdpSocket final : public UdpSocket {
         return r;
       }
       if (fds[0].revents == 0) continue;
-      sockaddr_in from{};
-      socklen_t len = sizeof from;
-      const ssize_t n = ::recvfrom(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                   reinterpret_cast<sockaddr*>(&from), &len);
-      if (n < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-        r.error = lastError_ = errno;
-        return r;
-      }
-      if (n == 0 && IsShut()) {
-        r.status = NetReceiveStatus::Woken;
-        return r;
-      }
-      r.status = NetReceiveStatus::Received;
-      r.size = static_cast<std::size_t>(n);
-      r.from = FromSockaddr(from);
-      return r;
+      if (ReadDatagram(buffer, MSG_DONTWAIT, r)) return r;
     }
   }
 
@@ -136,24 +120,31 @@ class SystemUdpSocket final : public UdpSocket {
         r.status = NetReceiveStatus::Woken;
         return r;
       }
-      sockaddr_in from{};
-      socklen_t len = sizeof from;
-      const ssize_t n = ::recvfrom(fd_, buffer.data(), buffer.size(), 0,
-                                   reinterpret_cast<sockaddr*>(&from), &len);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        r.error = lastError_ = errno;
-        return r;
-      }
-      if (n == 0 && IsShut()) {
-        r.status = NetReceiveStatus::Woken;
-        return r;
-      }
-      r.status = NetReceiveStatus::Received;
-      r.size = static_cast<std::size_t>(n);
-      r.from = FromSockaddr(from);
-      return r;
+      if (ReadDatagram(buffer, 0, r)) return r;
     }
+  }
+
+  // One receive into `r`; false when it should be tried again (interrupted, or nothing there yet
+  // for a non-blocking read). A shut-down socket reads as empty: that ends the wait as woken.
+  bool ReadDatagram(std::span<std::uint8_t> buffer, int flags, NetReceiveResult& r) {
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n = ::recvfrom(fd_, buffer.data(), buffer.size(), flags,
+                                 reinterpret_cast<sockaddr*>(&from), &len);
+    if (n < 0) {
+      if (errno == EINTR) return false;
+      if ((flags & MSG_DONTWAIT) && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+      r.error = lastError_ = errno;
+      return true;
+    }
+    if (n == 0 && IsShut()) {
+      r.status = NetReceiveStatus::Woken;
+      return true;
+    }
+    r.status = NetReceiveStatus::Received;
+    r.size = static_cast<std::size_t>(n);
+    r.from = FromSockaddr(from);
+    return true;
   }
 
   int fd_;

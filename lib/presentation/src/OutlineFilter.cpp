@@ -29,7 +29,12 @@ void OutlineFilter::OnEnable() {
   effect_ = _camera->AddImageEffect(
       [this](const std::shared_ptr<RenderTexture>& src, const std::shared_ptr<RenderTexture>& dst) {
         OnRenderImage(src, dst);
-      });
+      },
+      [this] { return HasAnythingToOutline(); });
+}
+
+bool OutlineFilter::HasAnythingToOutline() const {
+  return _camera && _camera->SeesRendererOn(outlineLayer);
 }
 
 void OutlineFilter::OnDisable() {

@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "RenderSystems.h"
+#include "RendererRegistry.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 
 namespace tl {
@@ -77,38 +79,80 @@ void Camera::CopyFrom(const Camera& o) {
   }
 }
 
-int Camera::AddImageEffect(ImageEffect effect) {
+int Camera::AddImageEffect(ImageEffect effect, std::function<bool()> needed) {
   const int id = nextEffect_++;
-  effects_.emplace_back(id, std::move(effect));
+  effects_.push_back({id, std::move(effect), std::move(needed)});
   return id;
 }
 
 void Camera::RemoveImageEffect(int id) {
   effects_.erase(std::remove_if(effects_.begin(), effects_.end(),
-                                [id](const auto& e) { return e.first == id; }),
+                                [id](const Effect& e) { return e.id == id; }),
                  effects_.end());
+}
+
+bool Camera::needsImageEffects() const {
+  for (const Effect& e : effects_)
+    if (!e.needed || e.needed()) return true;
+  return false;
 }
 
 void Camera::RunImageEffects(const std::shared_ptr<RenderTexture>& source,
                              const std::shared_ptr<RenderTexture>& destination) const {
   if (!source || !destination) return;
-  if (effects_.empty()) {
+  // Copy: an effect may add or remove effects.
+  std::vector<ImageEffect> list;
+  for (const Effect& e : effects_)
+    if (!e.needed || e.needed()) list.push_back(e.run);
+  if (list.empty()) {
     Graphics::Blit(source, destination);
     return;
   }
-  // Copy: an effect may add or remove effects. Between effects the picture goes through a
-  // temporary target of the source's kind.
-  const auto list = effects_;
+  // Between effects the picture goes through a temporary target of the source's kind.
   std::shared_ptr<RenderTexture> from = source;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const bool last = i + 1 == list.size();
     std::shared_ptr<RenderTexture> to =
         last ? destination
              : RenderTexture::GetTemporary(source->width(), source->height(), 0, source->format());
-    list[i].second(from, to);
+    list[i](from, to);
     if (from != source) RenderTexture::ReleaseTemporary(from);
     from = to;
   }
+}
+
+bool Camera::SeesRendererOn(int layerMask) const {
+  const int layers = layerMask & cullingMask;
+  if (!layers) return false;
+  Ref<Transform> t = transform();
+  if (!t) return false;
+  const Vector3 pos = t->position();
+  const Quaternion inv = Quaternion::Inverse(t->rotation());
+  const float halfY = orthographic ? orthographicSize : std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+  const float halfX = halfY * aspect();
+  for (Renderer* r : render::Renderers()) {
+    if (!r) continue;
+    const GameObject* go = r->gameObjectPtr();
+    if (!go || !((layers >> go->layer()) & 1) || !r->isVisible()) continue;
+    // The box's corners in the camera's space; the box is out of view when all of them lie
+    // beyond one of the view's planes.
+    const Bounds b = r->bounds();
+    int out[6] = {0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < 8; ++k) {
+      const Vector3 e = b.extents;
+      const Vector3 c = inv * (b.center + Vector3(k & 1 ? e.x : -e.x, k & 2 ? e.y : -e.y,
+                                                  k & 4 ? e.z : -e.z) - pos);
+      const float sx = orthographic ? halfX : halfX * c.z, sy = orthographic ? halfY : halfY * c.z;
+      out[0] += c.z < nearClipPlane;
+      out[1] += c.z > farClipPlane;
+      out[2] += c.x < -sx;
+      out[3] += c.x > sx;
+      out[4] += c.y < -sy;
+      out[5] += c.y > sy;
+    }
+    if (std::none_of(out, out + 6, [](int n) { return n == 8; })) return true;
+  }
+  return false;
 }
 
 Ref<Camera> Camera::main() {

@@ -12,6 +12,9 @@
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Screen.h"
@@ -70,6 +73,15 @@ class RecordingDevice : public RenderDevice {
 
 class RenderTargetsTest : public EngineFixture {
  protected:
+  // A unit cube at `at` on `layer`.
+  static Ref<GameObject> Cube(Vector3 at, int layer) {
+    auto go = GameObject::Create("Cube");
+    go->set_layer(layer);
+    go->transform()->set_position(at);
+    go->AddComponent<MeshFilter>()->sharedMesh = Mesh::Cube();
+    go->AddComponent<MeshRenderer>();
+    return go;
+  }
   void TearDown() override {
     RenderDevice::SetCurrent(nullptr);
     EngineFixture::TearDown();
@@ -138,6 +150,7 @@ TEST_F(RenderTargetsTest, OutlineMasksOnlyItsLayersInFlatColourThenBlursAndLaysT
   EXPECT_EQ(filter->haloMaterial->shader()->name(), "Hidden/POMELOLib/Outline/Halo");
   EXPECT_EQ(filter->blurMaterial->hideFlags, HideFlags::HideAndDontSave);
   EXPECT_TRUE(cam->hasImageEffects());
+  Cube({1, 2, 8}, 9);
 
   auto src = std::make_shared<RenderTexture>(540, 960, 24), dst = std::make_shared<RenderTexture>(540, 960);
   const int before = RenderTexture::temporariesInUse();
@@ -185,6 +198,57 @@ TEST_F(RenderTargetsTest, OutlineMasksOnlyItsLayersInFlatColourThenBlursAndLaysT
   EXPECT_FALSE(cam->hasImageEffects());
   filter->set_enabled(true);
   EXPECT_TRUE(cam->hasImageEffects());
+}
+
+TEST_F(RenderTargetsTest, OutlineRunsOnlyWhileARendererOfItsLayersIsInView) {
+  RecordingDevice device;
+  RenderDevice::SetCurrent(&device);
+  auto camGo = GameObject::Create("Merge Camera");
+  auto cam = camGo->AddComponent<Camera>();  // at the origin, looking along +z, 60 degrees
+  auto filter = camGo->AddComponent<OutlineFilter>();
+  filter->outlineLayer = 1 << 9;
+  Cube({0, 0, 5}, 0);  // in view, but of another layer
+
+  struct Case {
+    const char* what;
+    Vector3 at;
+    bool enabled = true, active = true;
+    int cullingMask = ~0;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"in view", {0, 0, 5}, true, true, ~0, true},
+      {"centre outside, a corner inside the right edge", {2.0f, 0, 5}, true, true, ~0, true},
+      {"beside the view", {6, 0, 5}, true, true, ~0, false},
+      {"behind the camera", {0, 0, -5}, true, true, ~0, false},
+      {"beyond the far plane", {0, 0, 2000}, true, true, ~0, false},
+      {"renderer disabled", {0, 0, 5}, false, true, ~0, false},
+      {"object inactive", {0, 0, 5}, true, false, ~0, false},
+      {"layer left out by the camera", {0, 0, 5}, true, true, ~(1 << 9), false},
+  };
+  auto src = std::make_shared<RenderTexture>(64, 64, 24), dst = std::make_shared<RenderTexture>(64, 64);
+  for (const Case& c : cases) {
+    auto go = Cube(c.at, 9);
+    go->GetComponent<MeshRenderer>()->set_enabled(c.enabled);
+    go->SetActive(c.active);
+    cam->cullingMask = c.cullingMask;
+    EXPECT_EQ(filter->HasAnythingToOutline(), c.expected) << c.what;
+    EXPECT_EQ(cam->needsImageEffects(), c.expected) << c.what;
+    device.calls.clear();
+    cam->RunImageEffects(src, dst);
+    if (c.expected) {
+      EXPECT_EQ(device.calls.size(), 5u) << c.what;
+    } else {
+      // Passed over: the picture is copied as it is, and no mask is drawn.
+      ASSERT_EQ(device.calls.size(), 1u) << c.what;
+      EXPECT_EQ(device.calls[0].what, "blit");
+      EXPECT_EQ(device.calls[0].shader, "") << c.what;
+    }
+    GameObject::DestroyImmediate(go);
+  }
+  // An effect without a test of its own always runs.
+  cam->AddImageEffect([](const std::shared_ptr<RenderTexture>&, const std::shared_ptr<RenderTexture>&) {});
+  EXPECT_TRUE(cam->needsImageEffects());
 }
 
 TEST_F(RenderTargetsTest, CaptchaToTextureHoldsOneRenderingOfTheCamera) {

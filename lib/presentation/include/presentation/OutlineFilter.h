@@ -39,6 +39,11 @@ class OutlineFilter : public MonoBehaviour {
   void OnEnable() override;
   void OnDisable() override;
 
+  // Whether a renderer of `outlineLayer` is in the camera's view. Only then does the camera run
+  // the effect: without one the halo would be empty, and the camera draws straight to the
+  // screen instead of paying for the mask, the blur and the halo.
+  bool HasAnythingToOutline() const;
+
   // The effect: `source` is the camera's picture, `destination` what is shown.
   void OnRenderImage(const std::shared_ptr<RenderTexture>& source,
                      const std::shared_ptr<RenderTexture>& destination);

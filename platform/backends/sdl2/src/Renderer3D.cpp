@@ -381,7 +381,9 @@ void Renderer3D::Draw(const RenderFrame& frame, FontCache& fonts, int w, int h) 
       continue;
     }
     const GlRenderer::PostProcess* post = gl_.PostProcessOf(c);
-    if (!post && c->hasImageEffects() && runImageEffects && !cleared) {
+    // Effects with nothing to do this frame cost nothing: the camera draws as without them.
+    const bool imageEffects = !post && runImageEffects && c->needsImageEffects();
+    if (imageEffects && !cleared) {
       // Image effects of the first camera: it draws straight into the frame, which the effects
       // get as both picture and destination (the device draws the picture again aside only
       // if an effect reads it after drawing over the frame).
@@ -392,7 +394,7 @@ void Renderer3D::Draw(const RenderFrame& frame, FontCache& fonts, int w, int h) 
       continue;
     }
     GlRenderer::PostProcess effects;
-    if (!post && c->hasImageEffects() && runImageEffects) {
+    if (imageEffects) {
       effects = [this, c](GlRenderer&, const GlFramebuffer& src, GlFramebuffer* dst) {
         runImageEffects(*c, src, dst ? *dst : gl_.frame());
       };

@@ -62,13 +62,23 @@ class Camera : public Behaviour {
   // Image effects: after the camera has drawn its picture (`source`), each effect draws into
   // `destination` (what is shown); several are chained through temporary targets, in the order
   // added. The window calls them; the headless backend draws nothing and calls none.
+  // An effect may come with `needed`, asked each time the effects would run: while it answers
+  // false the effect is passed over, and a camera none of whose effects is needed draws as if it
+  // had none (no picture aside, no passes).
   using ImageEffect = std::function<void(const std::shared_ptr<RenderTexture>& source,
                                          const std::shared_ptr<RenderTexture>& destination)>;
-  int AddImageEffect(ImageEffect effect);
+  int AddImageEffect(ImageEffect effect, std::function<bool()> needed = {});
   void RemoveImageEffect(int id);
   bool hasImageEffects() const noexcept { return !effects_.empty(); }
+  // Whether at least one effect is needed now.
+  bool needsImageEffects() const;
+  // Runs the needed effects (a plain copy when none is).
   void RunImageEffects(const std::shared_ptr<RenderTexture>& source,
                        const std::shared_ptr<RenderTexture>& destination) const;
+
+  // Whether an enabled renderer on an active object of a layer in `layerMask` (and in the
+  // culling mask) lies, by its bounds, at least partly inside the camera's view.
+  bool SeesRendererOn(int layerMask) const;
 
   Ray ScreenPointToRay(Vector3 screenPoint) const;
   Ray ViewportPointToRay(Vector3 viewportPoint) const;
@@ -81,7 +91,12 @@ class Camera : public Behaviour {
 
  private:
   std::uint64_t serial_;
-  std::vector<std::pair<int, ImageEffect>> effects_;
+  struct Effect {
+    int id;
+    ImageEffect run;
+    std::function<bool()> needed;
+  };
+  std::vector<Effect> effects_;
   int nextEffect_ = 1;
 };
 

@@ -45,6 +45,34 @@ TEST(ShaderTest, PropertyIdsAreStablePerName) {
   EXPECT_NE(Shader::Find("Hidden/POMELOLib/Outline/Halo"), nullptr);
 }
 
+TEST(ShaderTest, ReplacementTagPicksThePassOfTheObjectsKind) {
+  EXPECT_EQ(Shader::Find("Standard")->GetTag("RenderType"), "Opaque");
+  EXPECT_EQ(Shader::Find("Particles/Additive")->GetTag("RenderType"), "Transparent");
+  EXPECT_EQ(Shader::Find("Hidden/BlitCopy")->GetTag("RenderType"), "");
+  Shader replacement("Test/Replace", {{"RenderType", "Opaque"}});
+  replacement.AddPass({{"RenderType", "Transparent"}, {"Queue", "Overlay"}});
+  Shader untagged("Test/Untagged"), cutout("Test/Cutout", {{"RenderType", "Cutout"}});
+  Shader blank("Test/Blank", {{"RenderType", ""}});
+  struct Case {
+    std::string_view tag;
+    const Shader* own;
+    int pass;
+  } cases[] = {
+      {"", Shader::Find("Sprites/Default").get(), 0},  // no tag: everything by the first pass
+      {"", nullptr, 0},
+      {"RenderType", Shader::Find("Unlit/Color").get(), 0},
+      {"RenderType", Shader::Find("Sprites/Default").get(), 1},
+      {"RenderType", &cutout, -1},    // a value the replacement has no pass for
+      {"RenderType", &untagged, -1},  // no such tag
+      {"RenderType", &blank, -1},     // an empty value matches nothing
+      {"RenderType", nullptr, -1},
+      {"Queue", Shader::Find("Standard").get(), -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Shader::ReplacementPass(replacement, c.tag, c.own), c.pass)
+        << c.tag << " / " << (c.own ? c.own->name() : "none");
+}
+
 TEST(MaterialTest, PropertiesByNameOrIdWithDefaults) {
   Material m(Shader::Find("Sprites/Gauge"), "hp");
   int cutoff = Shader::PropertyToID("_Value1");

@@ -52,11 +52,11 @@ Camera::~Camera() {
 }
 
 void Camera::Render() {
-  if (targetTexture) RenderDevice::current().Render(*this, *targetTexture, nullptr);
+  if (targetTexture) RenderDevice::current().Render(*this, *targetTexture, nullptr, {});
 }
 
-void Camera::RenderWithShader(const std::shared_ptr<Shader>& shader, std::string_view) {
-  if (targetTexture) RenderDevice::current().Render(*this, *targetTexture, shader.get());
+void Camera::RenderWithShader(const std::shared_ptr<Shader>& shader, std::string_view replacementTag) {
+  if (targetTexture) RenderDevice::current().Render(*this, *targetTexture, shader.get(), replacementTag);
 }
 
 void Camera::CopyFrom(const Camera& o) {

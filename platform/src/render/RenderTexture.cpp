@@ -19,7 +19,7 @@ namespace {
 // Without a window: targets keep their pixels in memory and cameras draw only their clear colour.
 class MemoryDevice : public RenderDevice {
  public:
-  void Render(const Camera& camera, RenderTexture& target, const Shader*) override {
+  void Render(const Camera& camera, RenderTexture& target, const Shader*, std::string_view) override {
     const Rgba c = Bytes(camera.backgroundColor);
     std::vector<std::uint8_t>& m = target.memory();
     for (std::size_t i = 0; i + 3 < m.size(); i += 4) {

@@ -63,13 +63,38 @@ namespace {
 
 std::shared_ptr<Shader> Lookup(ShaderTables& t, std::string_view name) {
   if (t.shaders.empty())
-    for (std::string_view n : Shader::BuiltinNames())
-      t.shaders.emplace(std::string(n), std::make_shared<Shader>(std::string(n)));
+    for (std::string_view n : Shader::BuiltinNames()) {
+      Shader::Tags tags;
+      if (n == "Standard" || n.substr(0, 6) == "Unlit/") tags["RenderType"] = "Opaque";
+      else if (n.substr(0, 7) != "Hidden/") tags["RenderType"] = "Transparent";
+      t.shaders.emplace(std::string(n), std::make_shared<Shader>(std::string(n), std::move(tags)));
+    }
   auto it = t.shaders.find(name);
   return it == t.shaders.end() ? nullptr : it->second;
 }
 
 }  // namespace
+
+std::string Shader::GetTag(std::string_view tag) const {
+  auto it = passes_.front().find(tag);
+  return it == passes_.front().end() ? std::string() : it->second;
+}
+
+void Shader::SetTag(std::string_view tag, std::string value) {
+  passes_.front().insert_or_assign(std::string(tag), std::move(value));
+}
+
+int Shader::ReplacementPass(const Shader& replacement, std::string_view tag, const Shader* own) {
+  if (tag.empty()) return 0;
+  if (!own) return -1;
+  auto mine = own->passes_.front().find(tag);
+  if (mine == own->passes_.front().end() || mine->second.empty()) return -1;
+  for (std::size_t i = 0; i < replacement.passes_.size(); ++i) {
+    auto it = replacement.passes_[i].find(tag);
+    if (it != replacement.passes_[i].end() && it->second == mine->second) return static_cast<int>(i);
+  }
+  return -1;
+}
 
 std::shared_ptr<Shader> Shader::Find(std::string_view name) {
   if (name.empty()) throw std::invalid_argument("Shader::Find: empty shader name");

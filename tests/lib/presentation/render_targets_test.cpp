@@ -42,7 +42,8 @@ class RecordingDevice : public RenderDevice {
   };
   std::vector<Call> calls;
 
-  void Render(const Camera& camera, RenderTexture& target, const Shader* replacement) override {
+  void Render(const Camera& camera, RenderTexture& target, const Shader* replacement,
+              std::string_view) override {
     Call c;
     c.what = "render";
     c.target = &target;

@@ -12,6 +12,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ScreenCapture.h"
@@ -132,6 +134,30 @@ TEST_F(WindowEffectsTest, CaptchaToTextureHoldsWhatTheCameraSees) {
   // The screen still shows the camera.
   ScreenPixels p = Frame("after_captcha");
   EXPECT_LE(At(p, 0, 0).Distance({255, 0, 0}), 6);
+}
+
+TEST_F(WindowEffectsTest, ReplacementTagDrawsOnlyObjectsOfItsKinds) {
+  Cube("Solid", {-1.5f, 0, 0}, 2.0f, 0, Color(1, 0, 0));
+  auto glass = Cube("Glass", {1.5f, 0, 0}, 2.0f, 0, Color(0, 0, 1));
+  glass->GetComponent<MeshRenderer>()->sharedMaterial()->SetShader(Shader::Find("Particles/Alpha"));
+  auto opaqueOnly = std::make_shared<Shader>("Test/OpaqueOnly", Shader::Tags{{"RenderType", "Opaque"}});
+  auto target = std::make_shared<RenderTexture>(108, 192, 16);
+  // The target's pixel at world point (x, y): the view is 10 units high, 5.625 wide.
+  auto at = [&](const std::string& tag, float x, float y) {
+    cam->targetTexture = target;
+    cam->RenderWithShader(opaqueOnly, tag);
+    cam->targetTexture = nullptr;
+    std::vector<std::uint8_t> rgba;
+    const int px = static_cast<int>(54 + x * 19.2f), py = static_cast<int>(96 + y * 19.2f);
+    EXPECT_TRUE(RenderDevice::current().Read(*target, px, py, 1, 1, rgba));
+    return rgba.size() == 4 ? Rgb{rgba[0], rgba[1], rgba[2]} : Rgb{-1, -1, -1};
+  };
+  const Rgb white{255, 255, 255};
+  EXPECT_LE(at("", -1.5f, 0).Distance(white), 6) << "no tag: everything, flat";
+  EXPECT_LE(at("", 1.5f, 0).Distance(white), 6);
+  EXPECT_LE(at("RenderType", -1.5f, 0).Distance(white), 6) << "an opaque object";
+  EXPECT_LE(at("RenderType", 1.5f, 0).Distance(kBackground), 6) << "a transparent one is left out";
+  EXPECT_LE(at("Queue", -1.5f, 0).Distance(kBackground), 6) << "a tag no object has";
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ const int kCutOut = Shader::PropertyToID("_CutOut");
 
 GlTargets::GlTargets(GlRenderer& gl, Renderer3D& world) : gl_(gl), world_(world) {
   world_.renderTargetTexture = [this](const Camera& c) {
-    if (c.targetTexture) Render(c, *c.targetTexture, nullptr);
+    if (c.targetTexture) Render(c, *c.targetTexture, nullptr, {});
   };
   world_.runImageEffects = [this](const Camera& c, const GlFramebuffer& src, GlFramebuffer& dst) {
     RunImageEffects(c, src, dst);
@@ -86,7 +86,7 @@ GlFramebuffer* GlTargets::FramebufferOf(const RenderTexture& texture) {
     // The frame was the picture and has been drawn over since: the camera draws it again.
     pictureState_ = Picture::kOwn;
     if (pictureCopy_.Ensure(gl_.frame().width, gl_.frame().height, true)) {
-      world_.RenderInto(*pictureCamera_, pictureCopy_, nullptr);
+      world_.RenderInto(*pictureCamera_, pictureCopy_, nullptr, {});
       targets_[&texture].external = &pictureCopy_;
     }
   }
@@ -111,11 +111,12 @@ void GlTargets::BeforeWrite(const RenderTexture& texture) {
     pictureState_ = Picture::kDrawnOver;
 }
 
-void GlTargets::Render(const Camera& camera, RenderTexture& target, const Shader* replacement) {
+void GlTargets::Render(const Camera& camera, RenderTexture& target, const Shader* replacement,
+                       std::string_view replacementTag) {
   BeforeWrite(target);
   GlFramebuffer* fb = FramebufferOf(target);
   if (!fb) return;
-  world_.RenderInto(camera, *fb, replacement);
+  world_.RenderInto(camera, *fb, replacement, replacementTag);
   Target& t = targets_[&target];
   t.full = !replacement;
   if (replacement) std::copy(world_.covered(), world_.covered() + 4, t.rect);

@@ -31,7 +31,8 @@ class GlTargets : public RenderDevice {
   GlTargets(const GlTargets&) = delete;
   GlTargets& operator=(const GlTargets&) = delete;
 
-  void Render(const Camera& camera, RenderTexture& target, const Shader* replacement) override;
+  void Render(const Camera& camera, RenderTexture& target, const Shader* replacement,
+              std::string_view replacementTag) override;
   void Blit(const RenderTexture& source, RenderTexture& destination,
             const Material* material) override;
   bool Read(const RenderTexture& source, int x, int y, int width, int height,

@@ -335,7 +335,8 @@ void Renderer3D::Cover(const Bounds& box, const float* viewProj, int gx, int gy,
   }
 }
 
-void Renderer3D::RenderInto(const Camera& camera, GlFramebuffer& target, const Shader* replacement) {
+void Renderer3D::RenderInto(const Camera& camera, GlFramebuffer& target, const Shader* replacement,
+                            std::string_view replacementTag) {
   covered_[0] = covered_[1] = covered_[2] = covered_[3] = 0;
   GLint viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, viewport);
@@ -347,12 +348,15 @@ void Renderer3D::RenderInto(const Camera& camera, GlFramebuffer& target, const S
     frame = &collected;
   }
   const Shader* before = replacement_;
+  const std::string_view tagBefore = replacementTag_;
   const bool wasInto = intoTexture_;
   replacement_ = replacement;
+  replacementTag_ = replacementTag;
   intoTexture_ = true;
   gl_.BindTarget(&target);
   DrawCamera(*frame, camera, fonts_, target.width, target.height, true);
   replacement_ = before;
+  replacementTag_ = tagBefore;
   intoTexture_ = wasInto;
   gl_.Rebind(bound);
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
@@ -536,6 +540,10 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     const Vector3 worldPos = tr.position();
     Vector3 camPos = v.inv * (worldPos - v.pos);
     if (replacement_) {
+      // Objects the tag leaves out are not drawn.
+      if (!replacementTag_.empty() &&
+          Shader::ReplacementPass(*replacement_, replacementTag_, mat ? mat->shader().get() : nullptr) < 0)
+        continue;
       // One shader for every mesh: its flat colour, opaque; nothing else is drawn.
       static const Material kFlat(nullptr, "Replacement");
       mat = &kFlat;

@@ -66,7 +66,8 @@ class Renderer3D {
   // Draws `camera` once into `target` (cleared first), as in a frame; with `replacement`, every
   // mesh in that shader's flat colour (white) and nothing else (no labels, sprites or effects).
   // The framebuffer bound before is bound again after.
-  void RenderInto(const Camera& camera, GlFramebuffer& target, const Shader* replacement);
+  void RenderInto(const Camera& camera, GlFramebuffer& target, const Shader* replacement,
+                  std::string_view replacementTag = {});
   // After RenderInto with a replacement: the pixels (x0, y0, x1, y1, GL order from the
   // bottom-left, x1 and y1 past the end) that hold what was drawn; empty when nothing was.
   const int* covered() const { return covered_; }
@@ -153,6 +154,7 @@ class Renderer3D {
   FontCache* fonts_ = nullptr;           // of the last frame drawn
   const RenderFrame* current_ = nullptr;  // while a frame is drawn
   const Shader* replacement_ = nullptr;   // while RenderInto draws with one
+  std::string_view replacementTag_;       // and the tag that picks what it draws
   bool intoTexture_ = false;              // while RenderInto draws
   int covered_[4] = {0, 0, 0, 0};
   // Widens covered_ by the target pixels of `box` in the view (viewport gx, gy, gw, gh).

@@ -51,8 +51,10 @@ class Camera : public Behaviour {
   float aspect() const;
 
   // Draws the camera's view once, now, into `targetTexture` (nothing without one), enabled or
-  // not. RenderWithShader draws every object by `shader` instead of its own (the tag picks
-  // nothing here: all objects the culling mask lets through are drawn).
+  // not. RenderWithShader draws objects by `shader` instead of their own: with an empty
+  // `replacementTag` every object the culling mask lets through; with a tag only those whose
+  // own shader has that tag with a value one of `shader`'s passes has too (drawn by that pass),
+  // the others not at all (Shader::ReplacementPass).
   void Render();
   void RenderWithShader(const std::shared_ptr<Shader>& shader, std::string_view replacementTag = {});
   // Takes every setting of `other` (projection, viewport, depth, clear colour, culling mask,

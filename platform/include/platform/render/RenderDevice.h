@@ -6,6 +6,7 @@
 // return what the memory holds.
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace tl {
@@ -19,8 +20,10 @@ class RenderDevice {
  public:
   virtual ~RenderDevice() = default;
   // Draws what `camera` sees into `target` (cleared to the camera's colour first, opaque).
-  // With a `replacement`, every object is drawn by that shader instead of its own.
-  virtual void Render(const Camera& camera, RenderTexture& target, const Shader* replacement) = 0;
+  // With a `replacement`, objects are drawn by that shader instead of their own: every object
+  // with an empty `replacementTag`, else only those Shader::ReplacementPass gives a pass for.
+  virtual void Render(const Camera& camera, RenderTexture& target, const Shader* replacement,
+                      std::string_view replacementTag) = 0;
   // Draws `source` over the whole of `destination` through `material` (null: a plain copy).
   virtual void Blit(const RenderTexture& source, RenderTexture& destination,
                     const Material* material) = 0;

@@ -26,12 +26,16 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/StartupTrace.h"
 #include "platform/core/Time.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/storage/DataPath.h"
 #include "platform/ui/UITestInput.h"
 #include "presentation/FadeManager.h"
+#include "presentation/LimitTrailRenderer.h"
+#include "presentation/ParticleDestroyer.h"
 #include "scene/DontDestroyObject.h"
 #include "flow/AnalyticsServices.h"
 #include "flow/InitializeEngineSettings.h"
@@ -404,6 +408,34 @@ Json WindowDriver::State() const {
       labels.push_back(l);
     }
     s["labels"] = labels;
+  }
+  if (cam) {
+    // The particle effects playing (by name, without "(Clone)"), where each stands on screen and
+    // how many particles it shows; the shots' trails by the screen points of their two ends.
+    Json effects = Json::array();
+    for (const Ref<ParticleDestroyer>& d : Object::FindObjectsOfType<ParticleDestroyer>()) {
+      std::string name = d->gameObject()->name();
+      if (auto at = name.find("(Clone)"); at != std::string::npos) name.erase(at);
+      int particles = 0;
+      for (const Ref<ParticleSystem>& ps : d->GetComponentsInChildren<ParticleSystem>())
+        particles += ps->particleCount();
+      const Vector3 sp = cam->WorldToScreenPoint(d->transform()->position());
+      effects.push_back(Json{{"name", name},
+                             {"screen", Json::array({std::round(sp.x), std::round(sp.y)})},
+                             {"particles", particles}});
+    }
+    s["effects"] = effects;
+    Json trails = Json::array();
+    for (const Ref<LimitTrailRenderer>& t : Object::FindObjectsOfType<LimitTrailRenderer>()) {
+      if (t->lineRendererArray.empty() || !t->lineRendererArray[0]) continue;
+      const Ref<LineRenderer>& line = t->lineRendererArray[0];
+      if (line->positionCount() < 2 || !line->isVisible()) continue;
+      const Vector3 head = cam->WorldToScreenPoint(line->GetPosition(0));
+      const Vector3 tail = cam->WorldToScreenPoint(line->GetPosition(line->positionCount() - 1));
+      trails.push_back(Json{{"head", Json::array({std::round(head.x), std::round(head.y)})},
+                            {"tail", Json::array({std::round(tail.x), std::round(tail.y)})}});
+    }
+    s["trails"] = trails;
   }
   if (Ref<BuyRefusal> refusal = Object::FindObjectOfType<BuyRefusal>()) s["buyRefused"] = refusal->Reason();
   if (Ref<DragFeedback> drag = Object::FindObjectOfType<DragFeedback>())

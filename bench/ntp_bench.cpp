@@ -1,5 +1,6 @@
-// One SNTP exchange against a local chronyd: the full client (worker thread, watcher task,
-// frames stepped back to back) beside a minimal blocking 48-byte client, in the same run.
+// One SNTP exchange against a local chronyd: the full client (request sent on the calling
+// thread, reply taken by the network's receiving thread, watcher task, frames stepped back to
+// back) beside a minimal blocking 48-byte client, in the same run.
 //
 //   make bench && taskset -c 5 build-bench/ntp_bench --benchmark_filter=Paired     (one core)
 //                 taskset -c 5,6 build-bench/ntp_bench --benchmark_filter=Paired   (two cores)
@@ -25,6 +26,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/MonoBehaviour.h"
+#include "platform/net/NetSockets.h"
 #include "platform/net/NetThreads.h"
 #include "timecheck/NtpRequest.h"
 
@@ -234,9 +236,10 @@ void BM_PairedThreadHop(benchmark::State& state) {
   state.counters["ratio"] = minimalNs > 0 ? hopNs / minimalNs : 0;
 }
 
-// The floor of the client's own design: the request sent on the calling thread, the blocking
-// receive as the body of a pooled network thread, the caller yielding until the body flags the
-// reply (no frames, no watcher, no checks), beside the minimal exchange on the calling thread.
+// The floor of handing the receive to a thread of the request's own: the request sent on the
+// calling thread, the blocking receive as the body of a pooled network thread, the caller
+// yielding until the body flags the reply (no frames, no watcher, no checks), beside the
+// minimal exchange on the calling thread.
 void BM_PairedSendThenWorker(benchmark::State& state) {
   const int port = LocalServer::Get().port();
   if (port == 0) {
@@ -285,8 +288,56 @@ void BM_PairedSendThenWorker(benchmark::State& state) {
   state.counters["ratio"] = minimalNs > 0 ? splitNs / minimalNs : 0;
 }
 
+// The floor of the client's own design: a socket of the request's own, connected, watched by
+// the network's receiving thread and sent on by the caller, which yields until the sink flags
+// the reply, then ends the watch and closes the socket (no frames, no watcher, no checks),
+// beside the minimal exchange on the calling thread.
+void BM_PairedWatchedSocket(benchmark::State& state) {
+  const int port = LocalServer::Get().port();
+  if (port == 0) {
+    state.SkipWithError("chronyd could not be started");
+    return;
+  }
+  struct Flag final : NetDatagramSink {
+    std::atomic<int> replied{0};  // 1: a reply, 2: a failed receive
+    bool OnDatagram(const NetReceiveResult& r, std::span<const std::uint8_t>) override {
+      replied.store(r.status == NetReceiveStatus::Received ? 1 : 2, std::memory_order_release);
+      return false;
+    }
+  };
+  using Clock = std::chrono::steady_clock;
+  double minimalNs = 0, watchedNs = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const bool ok = MinimalExchange(port);
+    const auto t1 = Clock::now();
+    Flag flag;
+    {
+      auto socket = NetSockets::System().OpenUdp();
+      std::array<std::uint8_t, 48> request{};
+      request[0] = 0x1B;
+      request[47] = 1;
+      if (socket && socket->Connect(NetAddress::Loopback(static_cast<std::uint16_t>(port))) &&
+          socket->Watch(flag) && socket->Send(request)) {
+        while (flag.replied.load(std::memory_order_acquire) == 0) std::this_thread::yield();
+      }
+    }
+    const auto t2 = Clock::now();
+    if (!ok || flag.replied.load() != 1) {
+      state.SkipWithError("no answer");
+      break;
+    }
+    minimalNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    watchedNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  const double n = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  state.counters["minimal_us"] = minimalNs / n / 1000;
+  state.counters["watched_us"] = watchedNs / n / 1000;
+  state.counters["ratio"] = minimalNs > 0 ? watchedNs / minimalNs : 0;
+}
+
 // The floor of a design with one long-lived socket and one receiving thread shared by every
-// request (not the client's: each request there has its own worker and socket): the caller
+// request (not the client's: each request there has a socket of its own): the caller
 // only sends, the receiver is already blocked on the socket when the reply comes, so there is
 // neither a wake of the worker nor a socket to open and close per exchange.
 void BM_PairedSharedReceiver(benchmark::State& state) {
@@ -351,6 +402,7 @@ BENCHMARK(BM_NtpRequest)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_PairedRatio)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_PairedThreadHop)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_PairedSendThenWorker)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PairedWatchedSocket)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_PairedSharedReceiver)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

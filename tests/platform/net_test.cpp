@@ -4,7 +4,10 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/net/DateTime.h"
 #include "platform/net/NetAddress.h"
@@ -197,6 +200,200 @@ TEST(UdpSocketTest, ShutdownEndsABlockedReceiveAndEveryLaterOne) {
     const std::array<std::uint8_t, 4> data{1, 2, 3, 4};
     EXPECT_FALSE(socket->SendTo(data, peer->LocalAddress()));
   }
+}
+
+// A sink that records what the receiving thread hands it and can hold that thread inside a
+// call until the test lets it go.
+class RecordingSink : public NetDatagramSink {
+ public:
+  explicit RecordingSink(int wanted = 1000) : wanted_(wanted) {}
+  bool OnDatagram(const NetReceiveResult& r, std::span<const std::uint8_t> data) override {
+    std::unique_lock lock(mutex_);
+    if (ended_) lateCalls_++;
+    results_.push_back(r);
+    payloads_.emplace_back(data.begin(), data.end());
+    onCaller_ = onCaller_ || std::this_thread::get_id() == caller_;
+    inside_ = true;
+    cv_.notify_all();
+    cv_.wait(lock, [&] { return !hold_; });
+    inside_ = false;
+    return static_cast<int>(results_.size()) < wanted_;
+  }
+  // Waits (up to 2 s) until `n` calls have been made.
+  bool WaitFor(std::size_t n) {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::seconds(2), [&] { return results_.size() >= n; });
+  }
+  void Hold(bool on) {
+    std::lock_guard lock(mutex_);
+    hold_ = on;
+    cv_.notify_all();
+  }
+  bool Inside() {
+    std::lock_guard lock(mutex_);
+    return inside_;
+  }
+  // From now on any call is a fault.
+  void End() {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+  }
+  std::size_t Calls() {
+    std::lock_guard lock(mutex_);
+    return results_.size();
+  }
+  NetReceiveResult Result(std::size_t i) {
+    std::lock_guard lock(mutex_);
+    return results_.at(i);
+  }
+  std::vector<std::uint8_t> Payload(std::size_t i) {
+    std::lock_guard lock(mutex_);
+    return payloads_.at(i);
+  }
+  int LateCalls() {
+    std::lock_guard lock(mutex_);
+    return lateCalls_;
+  }
+  bool CalledOnCaller() {
+    std::lock_guard lock(mutex_);
+    return onCaller_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<NetReceiveResult> results_;
+  std::vector<std::vector<std::uint8_t>> payloads_;
+  const int wanted_;
+  const std::thread::id caller_ = std::this_thread::get_id();
+  bool hold_ = false, inside_ = false, ended_ = false, onCaller_ = false;
+  int lateCalls_ = 0;
+};
+
+// The receiving thread hands each datagram to the sink, with its sender, until the sink has
+// enough; a refused port reaches it as a failure, which ends the watch.
+TEST(UdpSocketWatchTest, DatagramsReachTheSinkUntilItHasEnough) {
+  auto socket = BoundLoopback();
+  auto peer = BoundLoopback();
+  RecordingSink sink(2);
+  ASSERT_TRUE(socket->Watch(sink));
+  EXPECT_FALSE(socket->Watch(sink));  // one watch at a time
+  for (std::uint8_t i = 1; i <= 3; ++i) {
+    const std::array<std::uint8_t, 2> data{i, 0xAB};
+    ASSERT_TRUE(peer->SendTo(data, socket->LocalAddress()));
+  }
+  ASSERT_TRUE(sink.WaitFor(2));
+  EXPECT_EQ(sink.Result(0).status, NetReceiveStatus::Received);
+  EXPECT_EQ(sink.Result(0).from, peer->LocalAddress());
+  EXPECT_EQ(sink.Payload(0), (std::vector<std::uint8_t>{1, 0xAB}));
+  EXPECT_EQ(sink.Payload(1), (std::vector<std::uint8_t>{2, 0xAB}));
+  EXPECT_FALSE(sink.CalledOnCaller());
+  // The third datagram waits on the socket: the watch ended with the second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(sink.Calls(), 2u);
+  socket->Unwatch();
+  std::array<std::uint8_t, 4> buf{};
+  const auto third = socket->Receive(buf, nullptr, 2000);
+  ASSERT_EQ(third.status, NetReceiveStatus::Received);
+  EXPECT_EQ(buf[0], 3);
+
+  // Watched again, now connected to a port nobody listens on.
+  NetAddress dead;
+  {
+    auto s = BoundLoopback();
+    dead = s->LocalAddress();
+  }
+  RecordingSink refused;
+  ASSERT_TRUE(socket->Connect(dead));
+  ASSERT_TRUE(socket->Watch(refused));
+  const std::array<std::uint8_t, 1> one{1};
+  ASSERT_TRUE(socket->Send(one));
+  ASSERT_TRUE(refused.WaitFor(1));
+  EXPECT_EQ(refused.Result(0).status, NetReceiveStatus::Failed);
+  EXPECT_EQ(refused.Result(0).error, ECONNREFUSED);
+  ASSERT_TRUE(socket->Send(one));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(refused.Calls(), 1u);
+}
+
+// Unwatch waits while the sink runs and nothing is handed over after it returns, also when
+// the socket is shut down or destroyed while still watched.
+TEST(UdpSocketWatchTest, UnwatchWaitsForTheSinkAndEndsEveryLaterCall) {
+  auto socket = BoundLoopback();
+  auto peer = BoundLoopback();
+  RecordingSink sink;
+  sink.Hold(true);
+  ASSERT_TRUE(socket->Watch(sink));
+  const std::array<std::uint8_t, 1> one{1};
+  ASSERT_TRUE(peer->SendTo(one, socket->LocalAddress()));
+  ASSERT_TRUE(sink.WaitFor(1));
+  std::atomic<bool> unwatched{false};
+  std::thread stopper([&] {
+    socket->Unwatch();
+    sink.End();
+    unwatched = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_TRUE(sink.Inside());
+  EXPECT_FALSE(unwatched.load());  // still inside the sink
+  sink.Hold(false);
+  stopper.join();
+  EXPECT_TRUE(unwatched.load());
+  ASSERT_TRUE(peer->SendTo(one, socket->LocalAddress()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(sink.LateCalls(), 0);
+  EXPECT_EQ(sink.Calls(), 1u);
+
+  // Shut down while watched: the sink hears of it once.
+  RecordingSink shut;
+  auto other = BoundLoopback();
+  ASSERT_TRUE(other->Watch(shut));
+  other->Shutdown();
+  ASSERT_TRUE(shut.WaitFor(1));
+  EXPECT_EQ(shut.Result(0).status, NetReceiveStatus::Woken);
+  // Destroyed while watched: the watch ends with the socket.
+  RecordingSink dropped;
+  auto doomed = BoundLoopback();
+  const NetAddress doomedAddress = doomed->LocalAddress();
+  ASSERT_TRUE(doomed->Watch(dropped));
+  doomed.reset();
+  dropped.End();
+  ASSERT_TRUE(peer->SendTo(one, doomedAddress));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(dropped.Calls(), 0u);
+}
+
+// Watches end while their datagrams are arriving, and the next socket (usually given the same
+// descriptor number, and the ended watch's slot) is watched at once: no datagram reaches an
+// ended watch or another socket's sink, each socket's own datagram reaches its sink, and no
+// descriptor is left.
+TEST(UdpSocketWatchTest, EndedWatchesNeverReceiveWhatArrivesForTheirSuccessors) {
+  auto peer = BoundLoopback();
+  {
+    auto warm = BoundLoopback();  // starts the receiving thread, which keeps a descriptor
+    RecordingSink sink;
+    ASSERT_TRUE(warm->Watch(sink));
+  }
+  const int before = OpenDescriptors();
+  for (int i = 0; i < 300; ++i) {
+    auto socket = BoundLoopback();
+    RecordingSink sink;
+    ASSERT_TRUE(socket->Watch(sink));
+    const std::array<std::uint8_t, 4> tag{static_cast<std::uint8_t>(i), 1, 2, 3};
+    ASSERT_TRUE(peer->SendTo(tag, socket->LocalAddress()));
+    if (i % 2 == 0) {
+      ASSERT_TRUE(sink.WaitFor(1));
+      EXPECT_EQ(sink.Payload(0), (std::vector<std::uint8_t>(tag.begin(), tag.end())));
+    }
+    socket->Unwatch();  // odd rounds: while the datagram may be on its way to the sink
+    sink.End();
+    for (std::size_t k = 0; k < sink.Calls(); ++k) {
+      EXPECT_EQ(sink.Payload(k)[0], static_cast<std::uint8_t>(i));
+    }
+    EXPECT_LE(sink.Calls(), 1u);
+    EXPECT_EQ(sink.LateCalls(), 0);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST(NetWakeEventTest, ManyOpenAndCloseCyclesLeaveNoDescriptor) {

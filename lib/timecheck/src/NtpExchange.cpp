@@ -21,14 +21,14 @@ void NtpExchange::_threadStart() {
   try {
     thread = std::make_unique<Worker>();
     Worker* w = thread.get();
+    w->result = &ntpDateTime;
     if (!PrepareRequest(servers[static_cast<std::size_t>(retryCount)], *w)) {
       // Nothing sent (bad entry, no socket, refused at once): like a lost datagram, the limit
       // decides.
       thread.reset();
       return;
     }
-    w->thread = NetThreads::Current().Start(
-        [w, result = &ntpDateTime] { NetworkRequest(*w, *result); });
+    if (w->lookup) w->thread = NetThreads::Current().Start([w] { NetworkRequest(*w); });
   } catch (const std::exception&) {
     // No descriptor or thread to be had: like a socket failure, the limit decides.
     CloseRequest();
@@ -38,18 +38,14 @@ void NtpExchange::_threadStart() {
 void NtpExchange::CloseRequest() {
   if (!thread) return;
   int expected = Worker::kRunning;
-  bool join = static_cast<bool>(thread->thread);
   if (thread->phase.compare_exchange_strong(expected, Worker::kStopped,
                                             std::memory_order_acq_rel)) {
     thread->Stop();
-  } else if (expected == Worker::kDone && HasResult() && thread->thread) {
-    // Its result is stored, the last thing it does with anything of ours: no need to wait
-    // while it returns (waiting would put the main thread to sleep for that moment).
-    thread->thread->Detach();
-    join = false;
   }
-  if (join) thread->thread->Join();
-  thread.reset();  // closes the socket, which the worker no longer uses
+  // Waits for a lookup still under way and ends the watch; a reply handed over meanwhile is
+  // not stored any more (unless it was stored before the stop, which still counts). Then the
+  // socket is closed.
+  thread.reset();
 }
 
 void NtpExchange::StartWatch() {

@@ -40,8 +40,8 @@ class NtpExchange {
 
  private:
   void _threadStart();
-  // Wakes the worker, waits for it to end and forgets it. A worker that had not stored its
-  // result yet never does.
+  // Stops the worker, ends its watch and forgets it (closing its socket). A worker that had
+  // not stored its result yet never does.
   void CloseRequest();
   bool HasResult() const {
     return ntpDateTime.load(std::memory_order_acquire) > DateTime::kMinUnixMs;

@@ -89,6 +89,17 @@ std::uint64_t RandomNonce() {
   return v;
 }
 
+namespace {
+
+// Connects the socket, has the receiving thread watch it and sends the request. Watched before
+// sending, so the reply finds the receiving thread already waiting for it.
+bool Ask(Worker& worker, const NetAddress& server) {
+  UdpSocket& socket = *worker.socket;
+  return socket.Connect(server) && socket.Watch(worker) && socket.Send(BuildRequest(worker.nonce));
+}
+
+}  // namespace
+
 bool PrepareRequest(const std::string& entry, Worker& worker) {
   const auto target = NetHostPort::Parse(entry, kDefaultPort);
   if (!target) return false;
@@ -101,44 +112,34 @@ bool PrepareRequest(const std::string& entry, Worker& worker) {
     worker.wake = std::make_unique<NetWakeEvent>();
     return true;
   }
-  // A connect and a send on a UDP socket never wait (the send does not even wait for buffer
-  // room); only the receive does, and that is the worker's.
+  // A connect, a watch and a send on a UDP socket never wait (the send does not even wait for
+  // buffer room): only the receive does, and that is the receiving thread's.
   address->port = target->port;
-  return worker.socket->Connect(*address) && worker.socket->Send(BuildRequest(worker.nonce));
+  return Ask(worker, *address);
 }
 
-void NetworkRequest(Worker& worker, std::atomic<std::int64_t>& result) {
-  UdpSocket& socket = *worker.socket;
-  if (worker.lookup) {
-    const auto addresses = ResolveUnlessStopped(*worker.lookup, worker);
-    if (addresses.empty() || worker.wake->IsSignalled()) return;
-    if (!socket.Connect(addresses.front()) || !socket.Send(BuildRequest(worker.nonce))) return;
-  }
+void NetworkRequest(Worker& worker) {
+  const auto addresses = ResolveUnlessStopped(*worker.lookup, worker);
+  if (addresses.empty() || worker.wake->IsSignalled()) return;
+  Ask(worker, addresses.front());
+}
 
-  // Room for replies that carry extension fields; only the first 48 bytes are read.
-  std::array<std::uint8_t, 512> buffer{};
-  for (;;) {
-    const NetReceiveResult r = socket.Receive(buffer, worker.wake.get());
-    if (r.status != NetReceiveStatus::Received) return;
-    const std::span<const std::uint8_t> reply(buffer.data(), r.size);
-    switch (CheckReply(reply, worker.nonce)) {
-      case ReplyCheck::Ignore:
-        continue;
-      case ReplyCheck::GiveUp:
-        return;
-      case ReplyCheck::Accept: {
-        const DateTime time = TransmitTime(reply);
-        // The socket is not touched after this: once the result is stored the owner closes
-        // it without waiting for this thread.
-        int expected = Worker::kRunning;
-        if (worker.phase.compare_exchange_strong(expected, Worker::kDone,
-                                                 std::memory_order_acq_rel)) {
-          result.store(time.UnixMilliseconds(), std::memory_order_release);
-        }
-        return;
-      }
-    }
+bool Worker::OnDatagram(const NetReceiveResult& r, std::span<const std::uint8_t> reply) {
+  if (r.status != NetReceiveStatus::Received) return false;
+  switch (CheckReply(reply, nonce)) {
+    case ReplyCheck::Ignore:
+      return true;
+    case ReplyCheck::GiveUp:
+      return false;
+    case ReplyCheck::Accept:
+      break;
   }
+  const DateTime time = TransmitTime(reply);
+  int expected = kRunning;
+  if (phase.compare_exchange_strong(expected, kDone, std::memory_order_acq_rel)) {
+    result->store(time.UnixMilliseconds(), std::memory_order_release);
+  }
+  return false;
 }
 
 }  // namespace tl::ntp

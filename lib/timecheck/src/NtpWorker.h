@@ -37,37 +37,50 @@ DateTime TransmitTime(std::span<const std::uint8_t> reply);
 // A random, non-zero 64-bit value.
 std::uint64_t RandomNonce();
 
-// One exchange's worker. Its state outlives the thread: the owner stops and joins it (or sees
-// its result stored) before destroying it.
-struct Worker {
+// One exchange's worker: its socket is watched by the network's receiving thread, which hands
+// each datagram to OnDatagram. A server given by name also has a thread of its own for the
+// lookup, connection and request. Its state outlives both: the owner stops the worker (or sees
+// its result stored) and ends the watch before destroying it.
+struct Worker final : NetDatagramSink {
   static constexpr int kRunning = 0, kStopped = 1, kDone = 2;
+  ~Worker() { Finish(); }
+
   // Running until either the owner stops it or the worker claims the right to store a result.
   std::atomic<int> phase{kRunning};
   std::uint64_t nonce = 0;
-  // Opened by the owner, waited on by the worker, closed with the Worker once the thread no
-  // longer uses it (so a stop never races a close).
+  // Where a good reply's time (Unix ms) is stored, once.
+  std::atomic<std::int64_t>* result = nullptr;
+  // Opened by the owner and closed with the Worker, once nothing receives on it any more.
   std::unique_ptr<UdpSocket> socket;
-  // Set when the server is a host name, which the worker looks up, connects to and sends to
-  // itself; the wake event then also ends the wait for the lookup.
+  // Set when the server is a host name; the wake event then ends the wait for the lookup.
   std::optional<NetHostPort> lookup;
   std::unique_ptr<NetWakeEvent> wake;
   std::unique_ptr<NetThread> thread;
 
-  // Owner only, once it has claimed the stop: ends whatever wait the worker is in or reaches.
+  // A datagram on the socket (on the receiving thread): stores the time of a good reply unless
+  // stopped first; false once nothing more is wanted.
+  bool OnDatagram(const NetReceiveResult& r, std::span<const std::uint8_t> data) override;
+
+  // Owner only, once it has claimed the stop: ends the wait for a lookup.
   void Stop() {
     if (wake) wake->Signal();
-    if (socket) socket->Shutdown();
+  }
+  // Owner only: waits for the lookup thread, if any, and ends the watch. Afterwards nothing
+  // but the owner touches the worker.
+  void Finish() {
+    if (thread) thread->Join();
+    thread.reset();
+    if (socket) socket->Unwatch();
   }
 };
 
 // Owner side, without waiting for anything: parses `entry` ("host" or "host:port"), opens the
-// socket and, for a numeric address, connects it and sends the request, so that the worker
-// only waits for the reply. False when no exchange can start; the time limit then decides.
+// socket and, for a numeric address, connects it, has it watched and sends the request. False
+// when no exchange can start; the time limit then decides.
 bool PrepareRequest(const std::string& entry, Worker& worker);
 
-// The worker's body: for a host name, the lookup, connection and request; then the wait for a
-// good reply, whose time (Unix ms) it stores in `result` unless stopped first. Every failure
-// ends it quietly.
-void NetworkRequest(Worker& worker, std::atomic<std::int64_t>& result);
+// The lookup thread's body, for a server given by name: the lookup, connection, watch and
+// request. Every failure, or a stop, ends it quietly.
+void NetworkRequest(Worker& worker);
 
 }  // namespace tl::ntp

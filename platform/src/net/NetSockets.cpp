@@ -7,9 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <exception>
 
+#include "NetReceiver.h"
 #include "platform/net/NetWakeEvent.h"
 
 namespace tl {
@@ -30,7 +33,10 @@ NetAddress FromSockaddr(const sockaddr_in& sa) {
 class SystemUdpSocket final : public UdpSocket {
  public:
   explicit SystemUdpSocket(int fd) : fd_(fd) {}
-  ~SystemUdpSocket() override { ::close(fd_); }
+  ~SystemUdpSocket() override {
+    Unwatch();
+    ::close(fd_);
+  }
 
   bool Bind(const NetAddress& local) override {
     const sockaddr_in sa = ToSockaddr(local);
@@ -96,6 +102,22 @@ class SystemUdpSocket final : public UdpSocket {
     ::shutdown(fd_, SHUT_RDWR);
   }
 
+  bool Watch(NetDatagramSink& sink) override {
+    if (watch_ != net::kNoWatch) {
+      lastError_ = EBUSY;
+      return false;
+    }
+    int error = 0;
+    watch_ = net::WatchDescriptor(fd_, sink, &shut_, &error);
+    if (watch_ == net::kNoWatch) lastError_ = error;
+    return watch_ != net::kNoWatch;
+  }
+  void Unwatch() override {
+    if (watch_ == net::kNoWatch) return;
+    net::UnwatchDescriptor(watch_);
+    watch_ = net::kNoWatch;
+  }
+
   NetAddress LocalAddress() const override {
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
@@ -150,6 +172,7 @@ class SystemUdpSocket final : public UdpSocket {
   int fd_;
   int lastError_ = 0;
   std::atomic<bool> shut_{false};
+  std::uint32_t watch_ = net::kNoWatch;
 };
 
 class SystemSockets final : public NetSockets {
@@ -165,6 +188,33 @@ class SystemSockets final : public NetSockets {
 };
 
 }  // namespace
+
+bool UdpSocket::Watch(NetDatagramSink& sink) {
+  if (watchThread_) return false;
+  try {
+    watchThread_ = NetThreads::Current().Start([this, &sink] {
+      std::array<std::uint8_t, 2048> buffer{};
+      for (;;) {
+        const NetReceiveResult r = Receive(buffer, nullptr);
+        if (r.status != NetReceiveStatus::Received) {
+          sink.OnDatagram(r, {});
+          return;
+        }
+        if (!sink.OnDatagram(r, std::span(buffer).first(r.size))) return;
+      }
+    });
+  } catch (const std::exception&) {
+    return false;  // no thread to be had
+  }
+  return true;
+}
+
+void UdpSocket::Unwatch() {
+  if (!watchThread_) return;
+  Shutdown();
+  watchThread_->Join();
+  watchThread_.reset();
+}
 
 NetSockets& NetSockets::System() {
   static SystemSockets sockets;

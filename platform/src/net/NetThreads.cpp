@@ -1,10 +1,5 @@
 #include "platform/net/NetThreads.h"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,8 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "NetFutex.h"
+
 namespace tl {
 namespace {
+
+using net::FutexWaitUntil;
+using net::FutexWake;
 
 // One body's completion, shared by the pooled thread running it and the caller's handle.
 struct Job {
@@ -41,27 +41,6 @@ class PooledThread final : public NetThread {
   std::shared_ptr<Job> job_;
   bool detached_ = false;
 };
-
-// Sleeps while `word` holds `expected`, at most until `deadline`; false once that has passed.
-// A wake, a signal or a changed value all return true: the caller looks again.
-bool FutexWaitUntil(std::atomic<std::uint32_t>& word, std::uint32_t expected,
-                    std::chrono::steady_clock::time_point deadline) {
-  const auto left = deadline - std::chrono::steady_clock::now();
-  if (left <= std::chrono::steady_clock::duration::zero()) return false;
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-  timespec relative{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-  ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected,
-            &relative, nullptr, 0);
-  return true;
-}
-
-void FutexWake(std::atomic<std::uint32_t>& word) {
-  ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr,
-            nullptr, 0);
-}
-
-static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
-              std::atomic<std::uint32_t>::is_always_lock_free);
 
 // A sleeping thread's mailbox: Start hands it a body and wakes it with one call.
 struct Sleeper {

@@ -29,6 +29,18 @@ namespace tl::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Starts the process's receiving thread for watched sockets, which keeps one descriptor open for
+// the rest of the process: called before a test counts descriptors.
+inline void StartSharedReceiver() {
+  struct Ignore : NetDatagramSink {
+    bool OnDatagram(const NetReceiveResult&, std::span<const std::uint8_t>) override {
+      return false;
+    }
+  } ignore;
+  auto socket = NetSockets::System().OpenUdp();
+  if (socket && socket->Watch(ignore)) socket->Unwatch();
+}
+
 inline int OpenDescriptors() {
   int n = 0;
   if (DIR* d = opendir("/proc/self/fd")) {
@@ -175,7 +187,8 @@ class InlineThreads : public NetThreads {
 };
 
 // Sockets whose peers are scripts keyed by port: a datagram sent to a port is answered at once
-// with the script's datagrams; with none queued, a receive fails like a refused port.
+// with the script's datagrams, handed straight to a watching sink; with none queued, a receive
+// fails like a refused port and a watch waits.
 class ScriptedSockets : public NetSockets {
  public:
   std::map<std::uint16_t, Script> servers;
@@ -199,8 +212,15 @@ class ScriptedSockets : public NetSockets {
       if (it != net_.servers.end() && it->second) {
         for (Bytes& b : it->second(data)) queue_.push_back(std::move(b));
       }
+      Deliver();
       return true;
     }
+    bool Watch(NetDatagramSink& sink) override {
+      sink_ = &sink;
+      Deliver();
+      return true;
+    }
+    void Unwatch() override { sink_ = nullptr; }
     NetReceiveResult Receive(std::span<std::uint8_t> buffer, const NetWakeEvent* wake,
                              int) override {
       NetReceiveResult r;
@@ -223,9 +243,22 @@ class ScriptedSockets : public NetSockets {
     int LastError() const override { return 0; }
 
    private:
+    void Deliver() {
+      while (sink_ && !queue_.empty()) {
+        const Bytes b = std::move(queue_.front());
+        queue_.pop_front();
+        NetReceiveResult r;
+        r.status = NetReceiveStatus::Received;
+        r.size = b.size();
+        r.from = peer_;
+        if (!sink_->OnDatagram(r, b)) sink_ = nullptr;
+      }
+    }
+
     ScriptedSockets& net_;
     NetAddress peer_;
     std::deque<Bytes> queue_;
+    NetDatagramSink* sink_ = nullptr;
     bool shut_ = false;
   };
 };

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-
 #include <condition_variable>
 
 #include "NtpTestSupport.h"
@@ -33,6 +32,7 @@ struct Outcome {
 class NtpRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    test::StartSharedReceiver();
     Engine::Reset();
     host = GameObject::Create("ntp")->AddComponent<Host>();
   }

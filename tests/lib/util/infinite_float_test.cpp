@@ -166,6 +166,87 @@ TEST(InfiniteFloat, ArithmeticBetweenValues) {
   EXPECT_IF(acc, 2.0f, 3);
 }
 
+TEST(InfiniteFloat, SumsAreExactInBothOrdersAtTheEdges) {
+  // Pairs are set field by field: some are not in normal form, as a pair read from a file or
+  // set through the public fields may not be. Every sum is checked to the bit, with the
+  // operands in both orders (the sum picks the operand with the larger index).
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::int64_t far = 9000000000000000000;  // indices this far apart overflow a difference
+  struct Row {
+    float av;
+    std::int64_t ai;
+    float bv;
+    std::int64_t bi;
+    float value;
+    std::int64_t index;
+    std::size_t warnings;
+  };
+  const Row rows[] = {
+      // Carries across the mantissa limit.
+      {999, 0, 1, 0, 1, 3, 0},
+      {600, 3, 500, 3, 0x1.19999ap+0f, 6, 0},
+      {-600, 3, -500, 3, -0x1.19999ap+0f, 6, 0},
+      {-999, 0, -1, 0, -1, 3, 0},
+      {9, -1, 1, -1, 1, 0, 0},
+      {5, -2, 5, -2, 1, -1, 0},
+      {999, 0, 9.9999f, -1, 1, 3, 0},  // 999.99999 rounds to 1000
+      {999, 0, 9.99f, -1, 0x1.f3ffep+9f, 0, 0},
+      {999.99994f, 0, 1, -8, 999.99994f, 0, 0},
+      {2000, 3, 1, 0, 0x1.000008p+1f, 6, 0},
+      // Cancellation down to zero and below the next index.
+      {5, 3, -5, 3, 0, 0, 0},
+      {1, 3, -999, 0, 0x1.3ffa1p+3f, -1, 0},
+      {-1, 3, 999, 0, -0x1.3ffa1p+3f, -1, 0},
+      {1, 0, -9.5f, -1, 0x1.400004p+2f, -2, 0},
+      // Zero (index 0) above a value below 1.
+      {0, 0, 5, -3, 0x1.400002p+2f, -3, 0},
+      {-0.0f, 0, -0.0f, 0, -0.0f, 0, 0},
+      // Negative operands.
+      {-500, 0, -5, 3, -5.5f, 3, 0},
+      {123, 6, 456, 3, 0x1.edd2f2p+6f, 6, 0},
+      // Very different indices: the last scale step is the smallest float (so 5 steps of
+      // 10^-45 come out as 5 × 1.4e-45), one more drops the operand.
+      {0, 0, 5, -45, 0x1.c06a6p+2f, -45, 0},
+      {0, 0, 5, -46, 0, 0, 0},
+      {5, 0, 5, -45, 5, 0, 0},
+      {1, 300, 9, -300, 1, 300, 0},
+      {1, far, 1, -far, 1, far, 0},
+      {-2, -far, 3, far, 3, far, 0},
+      // Pairs not in normal form: the index is aligned, a non-finite mantissa becomes 1.
+      {50, 1, 1, 0, 501, 0, 0},
+      {std::nanf(""), 3, 1, 0, 1, 3, 1},
+      {inf, 0, 1, 0, 1, 0, 1},
+      {1, 0, inf, -60, 1, 0, 1},
+  };
+  for (const Row& r : rows) {
+    InfiniteFloat a, b;
+    a.value = r.av;
+    a.index = r.ai;
+    b.value = r.bv;
+    b.index = r.bi;
+    for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+      LogCapture log;
+      const InfiniteFloat sum = x + y;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(sum.value), std::bit_cast<std::uint32_t>(r.value))
+          << "(" << x.value << ", " << x.index << ") + (" << y.value << ", " << y.index
+          << ") gave " << sum.value << ", expected " << r.value;
+      EXPECT_EQ(sum.index, r.index) << x.value << " " << x.index << " + " << y.value << " "
+                                    << y.index;
+      EXPECT_EQ(log.Entries().size(), r.warnings) << x.value << " + " << y.value;
+    }
+  }
+  // A sum that rounds up to the mantissa limit shows the next unit; one just below it does not.
+  const InfiniteFloat up = InfiniteFloat(999) + InfiniteFloat(0.99999f);
+  const InfiniteFloat below = InfiniteFloat(999) + InfiniteFloat(0.999f);
+  EXPECT_EQ(up.ToString(), "1.0K");
+  EXPECT_EQ(below.ToString(), "999.9");
+  EXPECT_EQ(below.ToStringInt(), "1,000");
+  // Adding in place reads the operand it overwrites.
+  InfiniteFloat self = InfiniteFloat(600, 3);
+  self += self;
+  EXPECT_IF(self, 1.2f, 6);
+}
+
 TEST(InfiniteFloat, ArithmeticWithFloatsAndDoubles) {
   EXPECT_IF(InfiniteFloat(1, 30) + 1.0f, 1.0f, 30);
   EXPECT_IF(InfiniteFloat(1, 3) + 500.0f, 1.5f, 3);

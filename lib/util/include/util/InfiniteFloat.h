@@ -97,23 +97,28 @@ struct InfiniteFloat {
   std::string GroupedText(std::string_view zeroIndexFormat, std::span<const std::string> units,
                           std::string_view lastUnit, bool isInt) const;
 
-  // The operand with the smaller index is scaled down to the larger one (multiplying the other
-  // by 1 is exact, so one branch-free formula covers both orders).
-  // Sums pick the operands with bit masks rather than a branch, which the compiler would
-  // otherwise make of the selects and mispredict half the time.
-  friend InfiniteFloat operator+(InfiniteFloat a, InfiniteFloat b) {
-    const std::uint64_t mask = 0 - static_cast<std::uint64_t>(a.index >= b.index);
-    const auto ia = static_cast<std::uint64_t>(a.index), ib = static_cast<std::uint64_t>(b.index);
-    const std::uint64_t up = ia - ib;
-    const std::uint64_t d = (up & mask) | ((0 - up) & ~mask);
-    const float scale = kScaleDown[d < kScaleSteps ? d : kScaleSteps];
-    const auto m32 = static_cast<std::uint32_t>(mask);
-    const std::uint32_t va = std::bit_cast<std::uint32_t>(a.value);
-    const std::uint32_t vb = std::bit_cast<std::uint32_t>(b.value);
-    const float high = std::bit_cast<float>((va & m32) | (vb & ~m32));
-    const float low = std::bit_cast<float>((vb & m32) | (va & ~m32));
-    return CreateInstance(high + low * scale,
-                          static_cast<std::int64_t>((ia & mask) | (ib & ~mask)));
+  // The operand with the smaller index is scaled down to the larger one. Which operand that is
+  // is as good as random in sums, so it is picked without a branch: the sign of the index
+  // difference masks the two addresses, and both mantissas go from memory straight into the
+  // float unit. Taking the operands by reference is what gives them addresses to pick from.
+  friend InfiniteFloat operator+(const InfiniteFloat& a, const InfiniteFloat& b) {
+    std::int64_t diff;
+    std::uint64_t bHigher, d;  // bHigher: all ones when b has the larger index
+    if (__builtin_sub_overflow(a.index, b.index, &diff)) [[unlikely]] {
+      // Indices of opposite signs, more than 2^63 apart: the lower operand vanishes.
+      bHigher = a.index < 0 ? ~std::uint64_t{0} : 0;
+      d = kScaleSteps;
+    } else {
+      bHigher = static_cast<std::uint64_t>(diff >> 63);
+      d = (static_cast<std::uint64_t>(diff) ^ bHigher) - bHigher;
+    }
+    const auto pa = reinterpret_cast<std::uintptr_t>(&a);
+    const auto pb = reinterpret_cast<std::uintptr_t>(&b);
+    const std::uintptr_t swap = (pa ^ pb) & bHigher;
+    const auto* high = reinterpret_cast<const InfiniteFloat*>(pa ^ swap);
+    const auto* low = reinterpret_cast<const InfiniteFloat*>(pb ^ swap);
+    return CreateInstance(high->value + low->value * kScaleDown[d < kScaleSteps ? d : kScaleSteps],
+                          high->index);
   }
   friend InfiniteFloat operator-(InfiniteFloat a, InfiniteFloat b) {
     const bool aHigh = a.index >= b.index;
@@ -221,14 +226,22 @@ struct InfiniteFloat {
  private:
   static InfiniteFloat FromULong(std::uint64_t v);
 
-  // Whether the normalisation would leave the pair as it is.
+  // Whether the normalisation would leave the pair as it is, tested on the mantissa's bits: its
+  // magnitude minus 1.0 falls below the width of the range allowed by the index's sign, and a
+  // positive index is a multiple of three. Zero, NaN and infinities fail the range test; zero is
+  // then left as it is by Normalise, so the answer is the same with fewer instructions on the
+  // path every operation takes.
   static bool IsNormalForm(float m, std::int64_t n) {
-    const float am = m < 0.0f ? -m : m;
-    if (n >= 0)
-      return (am >= 1.0f && am < 1000.0f && static_cast<std::uint64_t>(n) % 3 == 0) ||
-             (m == 0.0f && n == 0);
-    return am >= 1.0f && am < 10.0f;
+    const std::uint32_t offset = (std::bit_cast<std::uint32_t>(m) & 0x7fffffffu) - kOneBits;
+    const auto un = static_cast<std::uint64_t>(n);
+    // n * (1/3 mod 2^64) is at most (2^64 - 1) / 3 exactly for the multiples of three.
+    return offset < kMantissaWidth[un >> 63] &&
+           (n < 0 || un * 0xAAAAAAAAAAAAAAABull <= 0x5555555555555555ull);
   }
+  static constexpr std::uint32_t kOneBits = 0x3F800000u;  // 1.0f
+  // [1, 1000) for an index of at least 0, [1, 10) below, as widths in float bits above 1.0.
+  static constexpr std::array<std::uint32_t, 2> kMantissaWidth = {0x447A0000u - kOneBits,
+                                                                  0x41200000u - kOneBits};
   static void Normalise(float& m, std::int64_t& n);
   // The pair through Normalise, out of line: the common path keeps its values in registers.
   static InfiniteFloat Normalised(float m, std::int64_t n);

@@ -3,16 +3,26 @@
 //
 //   infinite_float_bench --write-stream=FILE [--count=N]   writes the stream and exits
 //   infinite_float_bench [--stream=FILE] [benchmark flags]  measures (in-memory stream if none)
+//   infinite_float_bench --serve --stream=FILE              answers timing requests on stdin
 //
 // Stream file: little-endian records of a float32 signed mantissa in [1, 10) and an int32
-// power of ten in [-300, 3000]; one value in eight is negative. scripts/bench-infinite-float
-// runs this beside the peer library on the same file, pinned to one core.
+// power of ten in [-300, 3000]; one value in eight is negative.
+//
+// Serve mode is the C++ half of scripts/bench-infinite-float: bench/peer/paired.js starts it
+// on the same core as the peer library and alternates the two sides slice by slice, so both
+// see the same machine. Each request line "OP SECONDS" (OP one of add, multiply, compare,
+// display) runs whole passes over the stream for at least SECONDS and answers one line with
+// the operations per second; "quit" or the end of input stops it. Before the first request
+// every operation makes one untimed pass.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -71,64 +81,91 @@ void WriteStream(const std::string& path, const std::vector<Record>& records) {
 
 std::vector<tl::InfiniteFloat> gValues;
 
-void Finish(benchmark::State& state) {
+// One pass of each operation over the stream; the result only keeps the work observable.
+double PassAdd() {
+  const tl::InfiniteFloat* x = gValues.data();
+  const std::size_t n = gValues.size() - 1;
+  std::int64_t indexSum = 0;
+  float valueSum = 0.0f;
+  for (std::size_t i = 0; i < n; ++i) {
+    const tl::InfiniteFloat r = x[i] + x[i + 1];
+    indexSum += r.index;
+    valueSum += r.value;
+  }
+  return static_cast<double>(indexSum) + valueSum;
+}
+
+double PassMultiply() {
+  const tl::InfiniteFloat* x = gValues.data();
+  const std::size_t n = gValues.size() - 1;
+  std::int64_t indexSum = 0;
+  float valueSum = 0.0f;
+  for (std::size_t i = 0; i < n; ++i) {
+    const tl::InfiniteFloat r = x[i] * x[i + 1];
+    indexSum += r.index;
+    valueSum += r.value;
+  }
+  return static_cast<double>(indexSum) + valueSum;
+}
+
+double PassCompare() {
+  const tl::InfiniteFloat* x = gValues.data();
+  const std::size_t n = gValues.size() - 1;
+  std::size_t less = 0;
+  for (std::size_t i = 0; i < n; ++i) less += x[i] < x[i + 1];
+  return static_cast<double>(less);
+}
+
+double PassDisplay() {
+  const tl::InfiniteFloat* x = gValues.data();
+  const std::size_t n = gValues.size() - 1;
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < n; ++i) length += x[i].ToString(2).size();
+  return static_cast<double>(length);
+}
+
+using Pass = double (*)();
+const std::pair<const char*, Pass> kOps[] = {
+    {"add", PassAdd}, {"multiply", PassMultiply}, {"compare", PassCompare}, {"display", PassDisplay}};
+
+void Measure(benchmark::State& state, Pass pass) {
+  for (auto _ : state) benchmark::DoNotOptimize(pass());
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(gValues.size() - 1));
 }
 
-void Add(benchmark::State& state) {
-  const tl::InfiniteFloat* x = gValues.data();
-  const std::size_t n = gValues.size() - 1;
-  for (auto _ : state) {
-    std::int64_t indexSum = 0;
-    float valueSum = 0.0f;
-    for (std::size_t i = 0; i < n; ++i) {
-      const tl::InfiniteFloat r = x[i] + x[i + 1];
-      indexSum += r.index;
-      valueSum += r.value;
+// Answers "OP SECONDS" lines with whole passes' operations per second (see the file comment).
+int Serve() {
+  double sink = 0.0;
+  for (auto [name, pass] : kOps) sink += pass();
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::istringstream request(line);
+    std::string op;
+    double seconds = 0.0;
+    request >> op >> seconds;
+    if (op == "quit") break;
+    Pass pass = nullptr;
+    for (auto [name, p] : kOps)
+      if (op == name) pass = p;
+    if (!pass || !(seconds > 0.0)) {
+      std::fprintf(stderr, "bad request: %s\n", line.c_str());
+      return 2;
     }
-    benchmark::DoNotOptimize(indexSum);
-    benchmark::DoNotOptimize(valueSum);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    std::int64_t passes = 0;
+    double elapsed = 0.0;
+    do {
+      sink += pass();
+      ++passes;
+      elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (elapsed < seconds);
+    std::printf("%.6e\n", static_cast<double>(passes) * static_cast<double>(gValues.size() - 1) /
+                                elapsed);
+    std::fflush(stdout);
   }
-  Finish(state);
-}
-
-void Multiply(benchmark::State& state) {
-  const tl::InfiniteFloat* x = gValues.data();
-  const std::size_t n = gValues.size() - 1;
-  for (auto _ : state) {
-    std::int64_t indexSum = 0;
-    float valueSum = 0.0f;
-    for (std::size_t i = 0; i < n; ++i) {
-      const tl::InfiniteFloat r = x[i] * x[i + 1];
-      indexSum += r.index;
-      valueSum += r.value;
-    }
-    benchmark::DoNotOptimize(indexSum);
-    benchmark::DoNotOptimize(valueSum);
-  }
-  Finish(state);
-}
-
-void Compare(benchmark::State& state) {
-  const tl::InfiniteFloat* x = gValues.data();
-  const std::size_t n = gValues.size() - 1;
-  for (auto _ : state) {
-    std::size_t less = 0;
-    for (std::size_t i = 0; i < n; ++i) less += x[i] < x[i + 1];
-    benchmark::DoNotOptimize(less);
-  }
-  Finish(state);
-}
-
-void Display(benchmark::State& state) {
-  const tl::InfiniteFloat* x = gValues.data();
-  const std::size_t n = gValues.size() - 1;
-  for (auto _ : state) {
-    std::size_t length = 0;
-    for (std::size_t i = 0; i < n; ++i) length += x[i].ToString(2).size();
-    benchmark::DoNotOptimize(length);
-  }
-  Finish(state);
+  benchmark::DoNotOptimize(sink);
+  return 0;
 }
 
 }  // namespace
@@ -136,6 +173,7 @@ void Display(benchmark::State& state) {
 int main(int argc, char** argv) {
   std::string streamPath, writePath;
   std::size_t count = 10000000;
+  bool serve = false;
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -143,6 +181,8 @@ int main(int argc, char** argv) {
       streamPath = arg.substr(9);
     else if (arg.starts_with("--write-stream="))
       writePath = arg.substr(15);
+    else if (arg == "--serve")
+      serve = true;
     else if (arg.starts_with("--count="))
       count = std::stoul(std::string(arg.substr(8)));
     else
@@ -163,11 +203,10 @@ int main(int argc, char** argv) {
   for (const Record& r : records)
     gValues.push_back(tl::InfiniteFloat::CreateInstance(r.mantissa, r.exponent));
 
-  using Fn = void (*)(benchmark::State&);
-  const std::pair<const char*, Fn> cases[] = {
-      {"add", Add}, {"multiply", Multiply}, {"compare", Compare}, {"display", Display}};
-  for (auto [name, fn] : cases)
-    benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+  if (serve) return Serve();
+
+  for (auto [name, pass] : kOps)
+    benchmark::RegisterBenchmark(name, Measure, pass)->Unit(benchmark::kMillisecond)->MinTime(1.0);
   int benchArgc = static_cast<int>(rest.size());
   benchmark::Initialize(&benchArgc, rest.data());
   benchmark::RunSpecifiedBenchmarks();

@@ -303,6 +303,38 @@ TEST_F(UITest, DrawListOrdersCanvasesSkipsHiddenPartsAndClipsToLiveScrollViews) 
   ExpectRect(items[2].clipRect, 220, 455, 100, 50);
 }
 
+TEST_F(UITest, DrawListFindsCopiedLateAndDestroyedCanvasesInSceneOrder) {
+  UI::Create<Image>("first", canvas->transform());
+  // An object made before the next canvas that becomes a canvas after it: the scene's order
+  // (objects, then components) counts, not the order the canvases were made in.
+  Ref<RectTransform> early = UI::CreateRect("early", nullptr);
+  Ref<Canvas> second = UI::CreateCanvas("Second");
+  Ref<RectTransform> view = UI::CreateRect("view", second->transform());
+  view->sizeDelta = {400, 400};
+  view->gameObject()->AddComponent<ScrollRect>();
+  UI::Create<Image>("inside", view->transform());
+  early->gameObject()->AddComponent<Canvas>();
+  UI::Create<Image>("late", early->transform());
+  // A copy brings its canvas and its clipping scroll rect along.
+  Ref<GameObject> copy = Object::Instantiate(second->gameObject());
+
+  auto drawn = [] {
+    std::vector<std::string> out;
+    for (const UI::DrawItem& item : UI::CollectGraphics()) {
+      const bool clipped = item.clipRect.width < 540.0f;
+      out.push_back(item.graphic->gameObject()->name() + (clipped ? "/clipped" : ""));
+    }
+    return out;
+  };
+  EXPECT_EQ(drawn(), (std::vector<std::string>{"first", "late", "inside/clipped", "inside/clipped"}));
+  Object::Destroy(second->gameObject());
+  copy->SetActive(false);
+  Frames(1);
+  EXPECT_EQ(drawn(), (std::vector<std::string>{"first", "late"}));
+  copy->SetActive(true);
+  EXPECT_EQ(drawn(), (std::vector<std::string>{"first", "late", "inside/clipped"}));
+}
+
 TEST_F(UITest, CameraCanvasesLieUnderTheOverlaysAndFallBackToOverlaysWithoutACamera) {
   Ref<Image> front = UI::Create<Image>("front", canvas->transform());
   front->rectTransform()->sizeDelta = {100, 100};

@@ -172,6 +172,7 @@ struct EngineAccess {
   static GameObject* NewGameObject(std::string name);
   static void RegisterObject(GameObject* go);
   static void SetSceneIndex(GameObject* go, int index) { go->sceneIndex_ = index; }
+  static int SceneIndex(const GameObject* go) { return go->sceneIndex_; }
   static void MarkPersistent(GameObject* go) { go->persistent_ = true; }
   static bool IsDestroying(const GameObject* go) { return go->destroying_; }
   static const std::vector<std::unique_ptr<Component>>& Components(const GameObject* go) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "../core/EngineImpl.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Screen.h"
 
@@ -43,18 +44,44 @@ struct Walker {
   }
 };
 
+// The live components of type T on active objects of the scene, in the scene's order.
+template <class T>
+void InScene(std::vector<T*>& out) {
+  std::vector<T*> live;
+  detail::LiveList<T>::Collect(live);
+  using detail::EngineAccess;
+  const auto& objects = EngineAccess::E().objects;
+  struct Keyed {
+    int object;
+    std::size_t component;
+    T* what;
+  };
+  std::vector<Keyed> keyed;
+  for (T* c : live) {
+    const GameObject* go = c->gameObjectPtr();
+    if (!go || EngineAccess::IsDestroying(go) || !go->activeInHierarchy()) continue;
+    const int at = EngineAccess::SceneIndex(go);
+    if (at < 0 || static_cast<std::size_t>(at) >= objects.size() || objects[at] != go) continue;
+    const auto& comps = EngineAccess::Components(go);
+    std::size_t k = 0;
+    while (k < comps.size() && comps[k].get() != static_cast<const Component*>(c)) ++k;
+    if (k == comps.size()) continue;
+    keyed.push_back({at, k, c});
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    return a.object != b.object ? a.object < b.object : a.component < b.component;
+  });
+  for (const Keyed& k : keyed) out.push_back(k.what);
+}
+
 }  // namespace
 
 std::vector<UI::DrawItem> UI::CollectGraphics() {
-  // One walk over the scene finds both the canvases and the scroll rects (each in scene order).
+  // The live canvases and scroll rects of the scene, in scene order (object, then component).
   std::vector<Canvas*> canvases;
   std::vector<ScrollRect*> scrolls;
-  detail::VisitSceneComponents(false, [&](Component* c) {
-    // The component casts remember each type's answer: no dynamic_cast per component.
-    if (Canvas* canvas = detail::ComponentCast<Canvas>(c)) canvases.push_back(canvas);
-    if (ScrollRect* scroll = detail::ComponentCast<ScrollRect>(c)) scrolls.push_back(scroll);
-    return true;
-  });
+  InScene<Canvas>(canvases);
+  InScene<ScrollRect>(scrolls);
   struct Root {
     Canvas* canvas;
     const Camera* camera;

@@ -1,6 +1,7 @@
 #pragma once
 // The root of a UI tree. Its rectangle is the whole screen in canvas units; an inactive canvas
 // (object or component) shows and receives nothing.
+#include "platform/core/LiveList.h"
 #include "platform/core/MonoBehaviour.h"
 #include "platform/math/Rect.h"
 #include "platform/render/Camera.h"
@@ -11,7 +12,7 @@ class RectTransform;
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
-class Canvas : public MonoBehaviour {
+class Canvas : public MonoBehaviour, public detail::LiveList<Canvas> {
  public:
   // ScreenSpaceOverlay: drawn over everything. ScreenSpaceCamera with a worldCamera: drawn by
   // that camera right after it clears, behind everything in its world (a backdrop); without a

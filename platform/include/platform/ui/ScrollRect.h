@@ -3,6 +3,7 @@
 // test. Elastic movement settles at once (it behaves as Clamped). With `inertia` the content
 // goes on moving after a drag at the drag's last speed, slowing by `decelerationRate` per second
 // (real time). The drag steps are virtual so that views built on this one can add to them.
+#include "platform/core/LiveList.h"
 #include "platform/core/MonoBehaviour.h"
 #include "platform/input/EventSystems.h"
 #include "platform/math/Rect.h"
@@ -17,7 +18,8 @@ class ScrollRect : public MonoBehaviour,
                    public IInitializePotentialDragHandler,
                    public IBeginDragHandler,
                    public IDragHandler,
-                   public IEndDragHandler {
+                   public IEndDragHandler,
+                   public detail::LiveList<ScrollRect> {
  public:
   enum class MovementType { Unrestricted, Elastic, Clamped };
   using ScrollRectEvent = UIEvent<Vector2>;

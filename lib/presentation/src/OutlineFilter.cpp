@@ -74,9 +74,10 @@ void OutlineFilter::OnRenderImage(const std::shared_ptr<RenderTexture>& src,
   // The pool keeps the targets; the material lets go of the mask so that it is not kept alive.
   haloMaterial->SetTexture(idGlowTex, nullptr);
 
-  RenderTexture::ReleaseTemporary(mask);
-  RenderTexture::ReleaseTemporary(first);
+  // Last made first: a target may still be needed by the one made from it.
   RenderTexture::ReleaseTemporary(second);
+  RenderTexture::ReleaseTemporary(first);
+  RenderTexture::ReleaseTemporary(mask);
 }
 
 }  // namespace tl

@@ -135,6 +135,7 @@ void RenderTexture::ReleaseTemporary(const std::shared_ptr<RenderTexture>& textu
   Pool& p = P();
   if (std::find(p.free.begin(), p.free.end(), texture) != p.free.end()) return;  // twice
   --p.inUse;
+  if (RenderDevice* d = Current()) d->Discard(*texture);
   p.free.push_back(texture);
   if (p.free.size() > kKeptFree) p.free.erase(p.free.begin());
 }

@@ -20,11 +20,18 @@ void main() {
 }
 )";
 
+// With HALO the blurred value is not stored but laid over the destination as the halo below
+// does (the blur along the last axis and the halo in one pass).
 const char* kBlurFragment = R"(
 in vec2 vUv;
 uniform sampler2D uSource;
 uniform vec2 uStep;   // between taps, in texture coordinates
 uniform vec4 uValid;  // where the source holds content (zero outside), in texture coordinates
+#ifdef HALO
+uniform sampler2D uGlow;
+uniform vec4 uColor;
+uniform float uCutOut;
+#endif
 out vec4 outColor;
 vec4 Tap(vec2 uv) {
   bool inside = all(greaterThanEqual(uv, uValid.xy)) && all(lessThan(uv, uValid.zw));
@@ -38,7 +45,13 @@ void main() {
     sum += Tap(vUv + uStep * float(i)) * w[i];
     sum += Tap(vUv - uStep * float(i)) * w[i];
   }
+#ifdef HALO
+  float sharp = texture(uGlow, vUv).r;
+  float a = min(1.0, sum.r * 3.0) * (1.0 - uCutOut * sharp) * uColor.a;
+  outColor = vec4(uColor.rgb, a);
+#else
   outColor = sum;
+#endif
 }
 )";
 
@@ -81,7 +94,7 @@ GlTargets::~GlTargets() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
-GlFramebuffer* GlTargets::FramebufferOf(const RenderTexture& texture) {
+GlFramebuffer* GlTargets::FramebufferOf(const RenderTexture& texture, bool drawPending) {
   if (&texture == picture_.get() && pictureState_ == Picture::kDrawnOver && pictureCamera_) {
     // The frame was the picture and has been drawn over since: the camera draws it again.
     pictureState_ = Picture::kOwn;
@@ -94,7 +107,54 @@ GlFramebuffer* GlTargets::FramebufferOf(const RenderTexture& texture) {
   if (t.external) return t.external;
   if (!t.own) t.own = std::make_unique<GlFramebuffer>();
   if (!t.own->Ensure(texture.width(), texture.height(), texture.depth() > 0)) return nullptr;
+  if (drawPending && t.pending) DrawPendingBlur(t);
   return t.own.get();
+}
+
+void GlTargets::DrawPendingBlur(Target& t) {
+  std::unique_ptr<Blur> b = std::move(t.pending);
+  GlFramebuffer* to = t.external ? t.external : t.own.get();
+  GlFramebuffer* from = FramebufferOf(*b->source);
+  if (!from || !to) return;
+  if (!built_) BuildPrograms();
+  gl_.quads().Flush();
+  // This may happen in the middle of a drawing that samples the target: its state comes back.
+  const GlRenderer::Binding bound = gl_.bound();
+  GLint viewport[4], scissor[4], program = 0, active = 0, tex0 = 0;
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glGetIntegerv(GL_SCISSOR_BOX, scissor);
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+  glActiveTexture(GL_TEXTURE0);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &tex0);
+  const GLboolean scissorOn = glIsEnabled(GL_SCISSOR_TEST), blend = glIsEnabled(GL_BLEND),
+                  depthOn = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE);
+  glUseProgram(blur_.id());
+  glUniform1i(blurSource_, 0);
+  glUniform2f(blurStep_, b->step[0], b->step[1]);
+  glUniform4f(blurValid_, b->valid[0], b->valid[1], b->valid[2], b->valid[3]);
+  glDisable(GL_BLEND);
+  Pass(blur_, from->color, *to, b->scissored ? b->area : nullptr);
+  gl_.Rebind(bound);
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+  if (scissorOn) glEnable(GL_SCISSOR_TEST);
+  if (blend) glEnable(GL_BLEND);
+  if (depthOn) glEnable(GL_DEPTH_TEST);
+  if (cull) glEnable(GL_CULL_FACE);
+  glUseProgram(static_cast<GLuint>(program));
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(tex0));
+  glActiveTexture(static_cast<GLenum>(active));
+}
+
+void GlTargets::DrawBlursOf(const RenderTexture& source) {
+  for (auto& [texture, t] : targets_)
+    if (t.pending && t.pending->source == &source) DrawPendingBlur(t);
+}
+
+void GlTargets::Discard(const RenderTexture& texture) {
+  auto it = targets_.find(&texture);
+  if (it != targets_.end()) it->second.pending.reset();
 }
 
 GLuint GlTargets::TextureOf(const Texture& texture) {
@@ -104,11 +164,15 @@ GLuint GlTargets::TextureOf(const Texture& texture) {
   return fb ? fb->color : 0;
 }
 
-void GlTargets::Forget(const RenderTexture& texture) { targets_.erase(&texture); }
+void GlTargets::Forget(const RenderTexture& texture) {
+  DrawBlursOf(texture);
+  targets_.erase(&texture);
+}
 
 void GlTargets::BeforeWrite(const RenderTexture& texture) {
   if (&texture == screen_.get() && pictureState_ == Picture::kInFrame)
     pictureState_ = Picture::kDrawnOver;
+  DrawBlursOf(texture);
 }
 
 void GlTargets::Render(const Camera& camera, RenderTexture& target, const Shader* replacement,
@@ -130,6 +194,13 @@ void GlTargets::BuildPrograms() {
   blurSource_ = blur_.Uniform("uSource");
   blurStep_ = blur_.Uniform("uStep");
   blurValid_ = blur_.Uniform("uValid");
+  blurHalo_.Build(gl_.es(), kFullVertex, kBlurFragment, "#define HALO 1\n");
+  bhSource_ = blurHalo_.Uniform("uSource");
+  bhStep_ = blurHalo_.Uniform("uStep");
+  bhValid_ = blurHalo_.Uniform("uValid");
+  bhGlow_ = blurHalo_.Uniform("uGlow");
+  bhColor_ = blurHalo_.Uniform("uColor");
+  bhCutOut_ = blurHalo_.Uniform("uCutOut");
   halo_.Build(gl_.es(), kFullVertex, kHaloFragment);
   haloSource_ = halo_.Uniform("uSource");
   haloGlow_ = halo_.Uniform("uGlow");
@@ -176,13 +247,18 @@ void GlTargets::Blit(const RenderTexture& source, RenderTexture& destination,
     destination.MarkChanged();
     return;
   }
-  GlFramebuffer* src = FramebufferOf(source);
+  const bool halo = shader && *shader == "Hidden/POMELOLib/Outline/Halo";
+  // The halo over a blur not drawn yet does that blur itself.
+  GlFramebuffer* src = FramebufferOf(source, !halo);
   if (&source != &destination) BeforeWrite(destination);
   GlFramebuffer* dst = FramebufferOf(destination);
   if (!src || !dst) return;
   gl_.quads().Flush();
   Target& from = targets_[&source];
   Target& to = targets_[&destination];
+  const Blur* fused = halo ? from.pending.get() : nullptr;
+  GlFramebuffer* fusedSource = fused ? FramebufferOf(*fused->source) : nullptr;
+  if (fused && !fusedSource) return;
   // The source's content rectangle in the destination's pixels, widened by `grow` pixels.
   int area[4] = {0, 0, 0, 0};
   auto scaled = [&](float growX, float growY) {
@@ -200,26 +276,48 @@ void GlTargets::Blit(const RenderTexture& source, RenderTexture& destination,
     if (*shader == "Hidden/POMELOLib/Outline/Blur") {
       const Vector4 o = material->GetVector(kOffsets);
       to.full = from.full;
+      to.pending.reset();
       if (empty) {
         to.rect[0] = to.rect[1] = to.rect[2] = to.rect[3] = 0;
         destination.MarkChanged();
         return;
       }
-      glUseProgram(blur_.id());
-      glUniform1i(blurSource_, 0);
-      glUniform2f(blurStep_, o.x / static_cast<float>(src->width),
-                  o.y / static_cast<float>(src->height));
+      // Recorded, drawn when something reads the destination (or by the halo itself).
+      auto blur = std::make_unique<Blur>();
+      blur->source = &source;
       const float sw = static_cast<float>(src->width), sh = static_cast<float>(src->height);
-      if (from.full)
-        glUniform4f(blurValid_, -1.0f, -1.0f, 2.0f, 2.0f);
-      else
-        glUniform4f(blurValid_, from.rect[0] / sw, from.rect[1] / sh, from.rect[2] / sw,
-                    from.rect[3] / sh);
-      glDisable(GL_BLEND);
+      blur->step[0] = o.x / sw;
+      blur->step[1] = o.y / sh;
+      const float all[4] = {-1.0f, -1.0f, 2.0f, 2.0f};
+      const float part[4] = {from.rect[0] / sw, from.rect[1] / sh, from.rect[2] / sw, from.rect[3] / sh};
+      std::copy(from.full ? all : part, (from.full ? all : part) + 4, blur->valid);
       // Four taps each way: the content spreads that far.
       scaled(4.0f * std::fabs(o.x) + 1.0f, 4.0f * std::fabs(o.y) + 1.0f);
-      Pass(blur_, src->color, *dst, from.full ? nullptr : area);
+      blur->scissored = !from.full;
+      std::copy(area, area + 4, blur->area);
       if (!from.full) std::copy(area, area + 4, to.rect);
+      to.pending = std::move(blur);
+      // The frame or the picture is drawn into at once.
+      if (to.external) DrawPendingBlur(to);
+    } else if (fused) {
+      if (empty) return;
+      scaled(0.0f, 0.0f);
+      GLuint glow = 0;
+      if (auto t = material->GetTexture(kGlowTex)) glow = TextureOf(*t);
+      const Color c = material->GetColor(kGlowColor);
+      glUseProgram(blurHalo_.id());
+      glUniform1i(bhSource_, 0);
+      glUniform1i(bhGlow_, 1);
+      glUniform2f(bhStep_, fused->step[0], fused->step[1]);
+      glUniform4f(bhValid_, fused->valid[0], fused->valid[1], fused->valid[2], fused->valid[3]);
+      glUniform4f(bhColor_, c.r, c.g, c.b, c.a);
+      glUniform1f(bhCutOut_, material->GetFloat(kCutOut));
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, glow);
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      Pass(blurHalo_, fusedSource->color, *dst, from.full ? nullptr : area);
+      glDisable(GL_BLEND);
     } else {
       if (empty) return;
       scaled(0.0f, 0.0f);
@@ -278,6 +376,9 @@ void GlTargets::RunImageEffects(const Camera& camera, const GlFramebuffer& sourc
   pictureState_ = &source == &destination ? Picture::kInFrame : Picture::kOwn;
   pictureCamera_ = &camera;
   camera.RunImageEffects(picture_, screen_);
+  // Blurs of this frame's picture are drawn while it still is.
+  DrawBlursOf(*picture_);
+  DrawBlursOf(*screen_);
   pictureState_ = Picture::kOwn;
   pictureCamera_ = nullptr;
   // The frame is bound again for whatever is drawn next.

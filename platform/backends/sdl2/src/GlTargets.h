@@ -38,6 +38,7 @@ class GlTargets : public RenderDevice {
   bool Read(const RenderTexture& source, int x, int y, int width, int height,
             std::vector<std::uint8_t>& rgba) override;
   void Forget(const RenderTexture& texture) override;
+  void Discard(const RenderTexture& texture) override;
 
   // The colour texture of a render target (0 when it has none yet), for materials sampling it.
   GLuint TextureOf(const Texture& texture);
@@ -49,17 +50,34 @@ class GlTargets : public RenderDevice {
   // pixels from the bottom-left; empty when nothing), with zero around it. Masks drawn with a
   // replacement shader know the box of their objects; the outline's passes then work only
   // there (and not at all for an empty mask), which gives the same picture for far less.
+  // A blur into a target is not drawn at once: the halo reading the target blurs its source
+  // itself (one pass and one switch of target less, the same picture); anything else that reads
+  // the target, or writes its source, has the blur drawn first.
+  struct Blur {
+    const RenderTexture* source = nullptr;
+    float step[2] = {0, 0};    // between taps, in texture coordinates of the source
+    float valid[4] = {0, 0, 0, 0};  // where the source holds content (texture coordinates)
+    bool scissored = false;
+    int area[4] = {0, 0, 0, 0};  // the pixels the blur writes when scissored
+  };
   struct Target {
     std::unique_ptr<GlFramebuffer> own;
     GlFramebuffer* external = nullptr;  // the camera picture or the frame, during image effects
     bool full = true;
     int rect[4] = {0, 0, 0, 0};
+    std::unique_ptr<Blur> pending;
   };
   // The framebuffer holding the texture's content (the picture drawn again if it was drawn
   // over).
-  GlFramebuffer* FramebufferOf(const RenderTexture& texture);
-  // Before `texture` is written: the picture counts as drawn over when it is the frame.
+  // With `drawPending`, a blur waiting in it is drawn first.
+  GlFramebuffer* FramebufferOf(const RenderTexture& texture, bool drawPending = true);
+  // Before `texture` is written: the picture counts as drawn over when it is the frame, and
+  // blurs waiting to read it are drawn.
   void BeforeWrite(const RenderTexture& texture);
+  // Draws the blur waiting in `target`, if any.
+  void DrawPendingBlur(Target& target);
+  // Draws the blurs waiting to read `source`.
+  void DrawBlursOf(const RenderTexture& source);
   void RunImageEffects(const Camera& camera, const GlFramebuffer& source, GlFramebuffer& destination);
   void BuildPrograms();
   // Draws `program` over `destination`, only inside `scissor` (x0, y0, x1, y1) when given.
@@ -77,9 +95,10 @@ class GlTargets : public RenderDevice {
   GlFramebuffer pictureCopy_;
   bool built_ = false;
   GLuint vao_ = 0;
-  GlProgram blur_, halo_;
+  GlProgram blur_, halo_, blurHalo_;
   GLint blurSource_ = -1, blurStep_ = -1, blurValid_ = -1, haloSource_ = -1, haloGlow_ = -1, haloColor_ = -1,
         haloCutOut_ = -1;
+  GLint bhSource_ = -1, bhGlow_ = -1, bhColor_ = -1, bhCutOut_ = -1, bhStep_ = -1, bhValid_ = -1;
 };
 
 }  // namespace tl::sdl2

@@ -33,6 +33,8 @@ class RenderDevice {
                     std::vector<std::uint8_t>& rgba) = 0;
   // A target is gone: let go of what holds its pixels.
   virtual void Forget(const RenderTexture& texture) { (void)texture; }
+  // A temporary target went back to the pool: nothing will read what it holds now.
+  virtual void Discard(const RenderTexture& texture) { (void)texture; }
 
   // The device in use (the memory device unless a backend set its own).
   static RenderDevice& current();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "GlRenderer.h"
 #include "platform/core/Debug.h"
@@ -28,6 +30,10 @@ std::uint32_t NextCodePoint(const std::string& s, std::size_t& i) {
   }
   return cp;
 }
+
+constexpr int kPageSize = 1024;
+constexpr std::size_t kMaxPages = 4;
+constexpr int kPad = 1;  // transparent pixels between lines
 
 }  // namespace
 
@@ -157,6 +163,13 @@ const FontCache::Line* FontCache::Get(const std::string& text, int pixelSize, bo
                   bytes->pixels);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   SDL_FreeSurface(bytes);
+  // The page is not cleared when made: the transparent gap to the right and below is written
+  // with the line, so that nothing of a neighbour or of the page's unset memory borders it.
+  const std::vector<std::uint32_t> gap(static_cast<std::size_t>(std::max(line.width, line.height) + kPad), 0);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x + line.width, y, kPad, line.height + kPad, GL_RGBA,
+                  GL_UNSIGNED_BYTE, gap.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y + line.height, line.width, kPad, GL_RGBA,
+                  GL_UNSIGNED_BYTE, gap.data());
   line.texture = texture;
   line.u0 = static_cast<float>(x) / pw;
   line.v0 = static_cast<float>(y) / ph;
@@ -164,12 +177,6 @@ const FontCache::Line* FontCache::Get(const std::string& text, int pixelSize, bo
   line.v1 = static_cast<float>(y + line.height) / ph;
   return &lines_.emplace(std::move(key), line).first->second;
 }
-
-namespace {
-constexpr int kPageSize = 1024;
-constexpr std::size_t kMaxPages = 4;
-constexpr int kPad = 1;  // transparent pixels between lines
-}  // namespace
 
 bool FontCache::Place(int w, int h, GLuint& texture, int& x, int& y, int& pageW, int& pageH) {
   const int pw = w + kPad, ph = h + kPad;
@@ -199,10 +206,10 @@ bool FontCache::Place(int w, int h, GLuint& texture, int& x, int& y, int& pageW,
     p.width = std::max(kPageSize, pw), p.height = std::max(kPageSize, ph);
     glGenTextures(1, &p.texture);
     glBindTexture(GL_TEXTURE_2D, p.texture);
-    std::vector<std::uint8_t> clear(static_cast<std::size_t>(p.width) * p.height * 4, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // Storage only (no 4 MB of zeros to make and copy at the first text): each line writes
+    // its own gap, and nothing outside the lines is ever sampled.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 clear.data());
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "FontCache.h"
@@ -350,7 +354,67 @@ void PreloadGlxLibrary() {
   (void)handle;  // kept for the process's life; without it epoxy works as before, only slower
 }
 
+// Mesa's drivers are one shared file under several names (a hard link per driver), with LLVM
+// behind it: tens of milliseconds of mapping and relocating. Its file is known before the window
+// exists, so it is loaded ahead; Mesa's own dlopen then finds it loaded. Only where it is the
+// driver that will run: the shared file of all drivers, or the software driver with no GPU
+// render node.
+std::string MesaDriverFile() {
+  std::string dirs;
+  if (const char* env = std::getenv("LIBGL_DRIVERS_PATH"); env && *env)
+    dirs = env;
+  else
+    dirs = "/usr/lib/x86_64-linux-gnu/dri:/usr/lib64/dri:/usr/lib/dri";
+  const bool renderNode = ::access("/dev/dri/renderD128", F_OK) == 0;
+  for (std::size_t start = 0; start <= dirs.size();) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string file = dirs.substr(start, end - start) + "/swrast_dri.so";
+    struct stat st {};
+    if (end > start && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      return st.st_nlink > 1 || !renderNode ? file : std::string();
+    start = end + 1;
+  }
+  return {};
+}
+
+// Joined when the window opens, or at exit when none was opened.
+struct JoinedThread {
+  std::thread thread;
+  ~JoinedThread() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+std::thread& DriverLoader() {
+  static JoinedThread loader;
+  return loader.thread;
+}
+
+void WaitForDriverLoader() {
+  std::thread& loader = DriverLoader();
+  if (loader.joinable()) loader.join();
+}
+
 }  // namespace
+
+void Sdl2Backend::BeginLoadingGlDriver() {
+  std::thread& loader = DriverLoader();
+  if (loader.joinable()) return;
+  try {
+    loader = std::thread([] {
+      PreloadGlxLibrary();
+      // The same flags as Mesa's loader, so that its own dlopen only finds the file loaded.
+      if (std::string file = MesaDriverFile(); !file.empty()) {
+        void* driver = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);
+        (void)driver;  // kept loaded for the process's life, as Mesa keeps it
+      }
+      StartupTrace::Mark("gl-driver-loaded");
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: Open loads the driver itself.
+  }
+}
 
 void Sdl2Backend::Open() {
   Impl& m = *impl_;
@@ -362,6 +426,7 @@ void Sdl2Backend::Open() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw Sdl2OpenError(std::string("cannot start the video system: ") + SDL_GetError());
   m.videoInited = true;
+  WaitForDriverLoader();
   PreloadGlxLibrary();
   StartupTrace::Mark("sdl-video");
   SDL_Rect usable;

@@ -110,6 +110,12 @@ class Sdl2Backend {
   // Whether a window can be shown here: DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER is set.
   static bool DisplayAvailable();
 
+  // Starts loading the OpenGL driver's libraries on a thread of its own, so that the program's
+  // other start-up work runs while the dynamic loader maps and relocates them; Open waits for it
+  // before making the context. Only a start-up speed-up: without it (or where the libraries are
+  // elsewhere) Open loads the driver itself as before. Call it once, early, before any window.
+  static void BeginLoadingGlDriver();
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

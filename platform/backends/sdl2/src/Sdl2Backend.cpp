@@ -426,6 +426,8 @@ void Sdl2Backend::Open() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw Sdl2OpenError(std::string("cannot start the video system: ") + SDL_GetError());
   m.videoInited = true;
+  // The fonts need no context: they open while the driver may still be loading.
+  m.fonts = std::make_unique<sdl2::FontCache>();
   WaitForDriverLoader();
   PreloadGlxLibrary();
   StartupTrace::Mark("sdl-video");
@@ -487,8 +489,6 @@ void Sdl2Backend::Open() {
     logged = true;
     Debug::Log("Window: drawing with OpenGL: " + m.gl->Describe());
   }
-  m.fonts = std::make_unique<sdl2::FontCache>();
-  StartupTrace::Mark("fonts");
   m.world = std::make_unique<sdl2::Renderer3D>(*m.gl);
   m.ui = std::make_unique<sdl2::UIRenderer>(*m.gl);
   m.uploads = std::make_unique<sdl2::TextureUploads>(*m.gl);

@@ -202,13 +202,14 @@ void GlEffects::Begin(const Eye& eye) {
 }
 
 bool GlEffects::Collect(Renderer& r) {
-  if (auto* pr = dynamic_cast<ParticleSystemRenderer*>(&r)) {
+  // The component casts remember each type's answer: no dynamic_cast per renderer and frame.
+  if (auto* pr = detail::ComponentCast<ParticleSystemRenderer>(&r)) {
     const GameObject* go = pr->gameObjectPtr();
     if (auto ps = go ? go->GetComponent<ParticleSystem>() : Ref<ParticleSystem>())
       CollectParticles(*pr, *ps);
     return true;
   }
-  if (auto* line = dynamic_cast<LineRenderer*>(&r)) {
+  if (auto* line = detail::ComponentCast<LineRenderer>(&r)) {
     CollectLine(*line);
     return true;
   }

@@ -548,8 +548,8 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
       static const Material kFlat(nullptr, "Replacement");
       mat = &kFlat;
       shader = nullptr;
-      if (dynamic_cast<const SpriteRenderer*>(rr) || dynamic_cast<const LineRenderer*>(rr) ||
-          dynamic_cast<const ParticleSystemRenderer*>(rr))
+      if (detail::ComponentCast<SpriteRenderer>(rr) || detail::ComponentCast<LineRenderer>(rr) ||
+          detail::ComponentCast<ParticleSystemRenderer>(rr))
         continue;
     } else if (shader && *shader == kGauge) {
       if (camPos.z > v.nearZ) overlays_.push_back({camPos.z, 1, rr, camPos});
@@ -559,7 +559,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
       anyEffects = true;
       continue;
     }
-    if (auto* sprite = dynamic_cast<const SpriteRenderer*>(rr)) {
+    if (const SpriteRenderer* sprite = detail::ComponentCast<SpriteRenderer>(rr)) {
       if (sprite->sprite && camPos.z > v.nearZ) overlays_.push_back({camPos.z, 2, rr, camPos});
       continue;
     }
@@ -596,8 +596,8 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     it.height = box.center.y;
     it.depth = depth;
     // Small on screen: the coarse version (the detail would be lost in a few pixels anyway).
+    const Vector3 ls = tr.lossyScale();
     if (g->coarseCount) {
-      Vector3 ls = tr.lossyScale();
       float radius = g->radius * std::max({std::fabs(ls.x), std::fabs(ls.y), std::fabs(ls.z)});
       float ppu = v.ortho ? v.vh / (2.0f * v.orthoHalfY)
                           : v.vh / (2.0f * std::max(camPos.z, v.nearZ) * v.tanHalfY);
@@ -606,7 +606,7 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     if (replacement_) Cover(box, viewProj, gx, gy, gw, gh);
     it.instance = collected_.size();
     Instance in;
-    Mat3 m = Mat3::FromQuaternion(tr.rotation(), tr.lossyScale());
+    Mat3 m = Mat3::FromQuaternion(tr.rotation(), ls);
     for (int row = 0; row < 3; ++row) {
       in.row[row][0] = m.m[row * 3], in.row[row][1] = m.m[row * 3 + 1];
       in.row[row][2] = m.m[row * 3 + 2];

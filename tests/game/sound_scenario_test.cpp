@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "MainSceneFixture.h"
 #include "flow/AnalyticsServices.h"
 #include "flow/InitializeEngineSettings.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Application.h"
 #include "platform/host/HostBridge.h"
 #include "platform/host/PhoneHost.h"
@@ -70,6 +76,40 @@ TEST_F(SoundScenarioTest, APlayerHearsTheModeMusicBuysMergesAndWins) {
   ASSERT_STREQ(StagePhaseName(Stage()->Phase()), "result");
   backend.StepFrames(40);
   EXPECT_EQ(Sound()["music"], "Sounds/BGM/result");
+  EXPECT_EQ(Errors(), 0u);
+}
+
+// Where clips are decoded in full (the window), the stage's first frame does not wait for the
+// music's decode: the music starts once the loader thread has it.
+TEST_F(SoundScenarioTest, MusicDecodedInFullStartsWhenDecodedWithoutHoldingTheFirstFrame) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> decodes{0};
+  AudioClip::SetDecoder([released, &decodes](const std::string& path) {
+    ++decodes;
+    released.wait_for(std::chrono::seconds(2));  // a first frame that waits fails, not hangs
+    return AudioClip::DecodeBuiltIn(path, false);
+  });
+  struct Restore {
+    std::promise<void>& release;
+    ~Restore() {
+      try {
+        release.set_value();
+      } catch (const std::future_error&) {
+      }
+      AudioClip::SetDecoder(nullptr);
+    }
+  } restore{release};
+  Boot();
+  backend.StepFrames(2);  // the decoder holds the music: the frames go on without it
+  EXPECT_EQ(Sound()["music"], "");
+  release.set_value();
+  for (int i = 0; i < 600 && Sound()["music"] != "Sounds/BGM/warrior"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    backend.Step();
+  }
+  EXPECT_EQ(Sound()["music"], "Sounds/BGM/warrior");
+  EXPECT_EQ(decodes.load(), 1);  // the manager's play used the decoded clip
   EXPECT_EQ(Errors(), 0u);
 }
 

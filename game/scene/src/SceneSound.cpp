@@ -10,6 +10,7 @@
 #include "flow/AnalyticsInit.h"
 #include "flow/ResultPanel.h"
 #include "flow/StartPanel.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/host/PhoneHost.h"
 #include "platform/core/Debug.h"
 #include "platform/ui/Image.h"
@@ -138,7 +139,27 @@ Ref<Button> BuildSettingsPanel(const Ref<Transform>& ui) {
 
 void StageMusic::Start() {
   if (!SoundManager::ExistsInstance()) return;
-  SoundManager::Instance()->ChangeFadeBGM(GameAssets::ModeMusic(mode), 1.0f);
+  const std::string music = GameAssets::ModeMusic(mode);
+  // Only where clips are decoded in full (the window): a length-only load is quick, and the
+  // headless driver keeps starting the music in the stage's first frame.
+  if (AudioClip::DecodesSamples() && AssetCatalogue::Contains(music) &&
+      !AssetCatalogue::IsLoaded(music)) {
+    pending_ = AssetCatalogue::LoadAssetAsync(music, "AudioClip");
+    return;
+  }
+  SoundManager::Instance()->ChangeFadeBGM(music, 1.0f);
+}
+
+void StageMusic::Update() {
+  if (!pending_.IsValid() || !pending_.IsDone()) return;
+  // The manager's own load of the clip finds it decoded; this load is given back after it.
+  if (SoundManager::ExistsInstance())
+    SoundManager::Instance()->ChangeFadeBGM(GameAssets::ModeMusic(mode), 1.0f);
+  pending_.Release();
+}
+
+void StageMusic::OnDestroy() {
+  if (pending_.IsValid()) pending_.Release();
 }
 
 void ResultMusic::OnEnable() {

@@ -264,6 +264,11 @@ bool AssetHandle::WaitForCompletion() {
   Make(*state_);
   return state_->error.empty();
 }
+bool AssetHandle::IsDone() const {
+  if (!state_) return false;
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->read;
+}
 bool AssetHandle::Succeeded() { return WaitForCompletion(); }
 const std::string& AssetHandle::error() const {
   static const std::string none;

@@ -185,6 +185,11 @@ AudioData AudioClip::Decode(const std::string& path) {
   return d ? d(path) : DecodeBuiltIn(path, false);
 }
 
+bool AudioClip::DecodesSamples() {
+  std::lock_guard<std::mutex> lock(DecoderMutex());
+  return static_cast<bool>(InstalledDecoder());
+}
+
 void AudioClip::SetDecoder(Decoder decoder) {
   std::lock_guard<std::mutex> lock(DecoderMutex());
   InstalledDecoder() = std::move(decoder);

@@ -8,6 +8,7 @@
 
 #include "flow/GameMode.h"
 #include "platform/anim/Animator.h"
+#include "platform/assets/AssetCatalogue.h"
 #include "platform/core/MonoBehaviour.h"
 #include "platform/storage/JsonUtility.h"
 #include "platform/ui/Button.h"
@@ -21,10 +22,17 @@ class StartPanel;
 class ResultPanel;
 
 // Plays the music of the stage's mode when the stage starts (fading from what played before).
+// Music not yet in memory is decoded on the loader thread and starts once it is there (a frame
+// or two later), so that the stage's first frame does not wait for the whole decode.
 class StageMusic : public MonoBehaviour {
  public:
   void Start() override;
+  void Update() override;
+  void OnDestroy() override;
   GameMode mode = GameMode::Warrior;
+
+ private:
+  AssetHandle pending_;  // the music's load while it is decoded
 };
 
 // Fades to the result music when its object (the result panel) is shown.

@@ -66,6 +66,8 @@ class AssetHandle {
   const std::string& address() const { return address_; }
   // Waits for the loader thread; true when the asset is there.
   bool WaitForCompletion();
+  // Whether the loader thread is done with it (WaitForCompletion would not wait); no wait.
+  bool IsDone() const;
   bool Succeeded();
   // Why the load failed ("" while it has not).
   const std::string& error() const;

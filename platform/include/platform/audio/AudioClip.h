@@ -47,6 +47,8 @@ class AudioClip : public Object {
   // or float), with its samples when asked, and the length of Ogg Vorbis files from their pages.
   using Decoder = std::function<AudioData(const std::string& path)>;
   static void SetDecoder(Decoder decoder);
+  // Whether loads decode the samples (a decoder is installed), not only the length.
+  static bool DecodesSamples();
   static AudioData DecodeBuiltIn(const std::string& path, bool withSamples = true);
 
  private:

@@ -190,11 +190,21 @@ int main(int argc, char** argv) {
   }
   constexpr std::uint64_t kSeed = 20240611;
   if (!writePath.empty()) {
-    WriteStream(writePath, Generate(count, kSeed));
+    try {
+      WriteStream(writePath, Generate(count, kSeed));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
     return 0;
   }
-  const std::vector<Record> records = streamPath.empty() ? Generate(count, kSeed)
-                                                         : ReadStream(streamPath);
+  std::vector<Record> records;
+  try {
+    records = streamPath.empty() ? Generate(count, kSeed) : ReadStream(streamPath);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
   if (records.size() < 2) {
     std::fprintf(stderr, "the stream needs at least two values\n");
     return 1;

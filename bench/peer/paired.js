@@ -30,6 +30,15 @@ const names = ["add", "multiply", "compare", "display"];
 // Lowest acceptable ratio per operation.
 const targets = { add: 2.5 };
 
+let values;
+try {
+  values = loadStream(streamPath);
+} catch (e) {
+  console.error(e.message);
+  process.exit(1);
+}
+const ops = makeOps(values);
+
 const child = spawn(binary, ["--serve", `--stream=${streamPath}`], {
   stdio: ["pipe", "pipe", "inherit"],
 });
@@ -37,7 +46,11 @@ const answers = readline.createInterface({ input: child.stdout });
 const pending = [];
 answers.on("line", (line) => pending.shift().resolve(Number(line)));
 child.on("exit", (code) => {
-  for (const p of pending.splice(0)) p.reject(new Error(`bench exited with ${code}`));
+  for (const p of pending.splice(0)) p.reject(new Error(`${binary} exited with ${code}`));
+});
+child.on("error", (e) => {
+  console.error(`cannot run ${binary}: ${e.message}`);
+  process.exit(1);
 });
 function ours(op) {
   return new Promise((resolve, reject) => {
@@ -64,9 +77,6 @@ const median = (v) => {
   const k = s.length >> 1;
   return s.length % 2 ? s[k] : (s[k - 1] + s[k]) / 2;
 };
-
-const values = loadStream(streamPath);
-const ops = makeOps(values);
 
 async function main() {
   for (const name of names) sink += ops[name]();  // one untimed pass each, for the JIT

@@ -3,8 +3,9 @@
 // drawing (world, labels and UI, from the start of the render phase until the GPU has finished
 // the frame): the merge phase with 15 fighters on the grid and 10 enemy rows, and the run.
 // Targets: drawing <= 1.5 ms per frame at 540 × 960, <= 3 ms at 1080 × 1920.
-// Counters: logic_ms and draw_ms per frame, draw_budget = draw_ms / target, draw_calls and
-// triangles of the last frame.
+// Counters: logic_ms and draw_ms per frame, draw_budget = draw_ms / target, draw_calls,
+// triangles and scenes (runs of drawing into one framebuffer: each change of framebuffer hands
+// the work so far to llvmpipe's raster threads and is waited for in turn) of the last frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -58,6 +59,7 @@ void Report(benchmark::State& state, double logic, double draw, const Sdl2FrameT
   state.counters["draw_budget"] = draw / n / DrawBudgetMs(static_cast<int>(state.range(0)));
   state.counters["triangles"] = last.triangles;
   state.counters["draw_calls"] = last.drawCalls;
+  state.counters["scenes"] = last.scenes;
 }
 
 // With TIERLANE_BENCH_SHOTS set to a folder, the first frame of each benchmark is saved there

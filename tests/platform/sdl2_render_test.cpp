@@ -137,6 +137,8 @@ TEST_F(Sdl2RenderTest, SolidsStandWhereTheCameraProjectsThemAndTheGroundFillsThe
   // Away from all objects and the ground: the camera's background.
   Rgb sky = PixelAt(p, 270.0f, 955.0f);
   EXPECT_EQ(sky.b, 77);
+  // The ground without the depth buffer, then the solids with it: two framebuffers in turn.
+  EXPECT_EQ(backend->lastFrame().scenes, 2);
 }
 
 TEST_F(Sdl2RenderTest, TranslucentFlatOnAMatLooksBlendedWhetherOnItOrOverItsEdge) {
@@ -459,6 +461,8 @@ TEST_F(Sdl2RenderTest, UiPanelsButtonsAndTextAreDrawnOverTheWorld) {
                 static_cast<int>(lc.b * 255)};
   Rect middle(button.center().x - 60, button.center().y - 20, 120, 40);
   EXPECT_GT(CountNear(p, middle, textColour, 60), 40);
+  // Nothing drawn against depth: the whole frame in one framebuffer.
+  EXPECT_EQ(backend->lastFrame().scenes, 1);
 }
 
 TEST_F(Sdl2RenderTest, TranslucentShadedPanelBlendsItsLipAndFaceWithoutHoles) {

@@ -608,7 +608,7 @@ void GlRenderer::Rebind(const Binding& binding) {
   quads_->Flush();
   bound_ = binding;
   bound_.depth = bound_.depth && bound_.depthFbo;
-  glBindFramebuffer(GL_FRAMEBUFFER, bound_.depth ? bound_.depthFbo : bound_.fbo);
+  BindFramebuffer(bound_.depth ? bound_.depthFbo : bound_.fbo);
   glViewport(0, 0, bound_.width, bound_.height);
   quads_->SetTarget(bound_.width, bound_.height);
 }
@@ -623,11 +623,13 @@ void GlRenderer::SwitchDepth(bool on) {
   on = on && bound_.depthFbo;
   if (on == bound_.depth) return;
   bound_.depth = on;
-  glBindFramebuffer(GL_FRAMEBUFFER, on ? bound_.depthFbo : bound_.fbo);
+  BindFramebuffer(on ? bound_.depthFbo : bound_.fbo);
 }
 
 void GlRenderer::BeginFrame(int width, int height) {
   drawCalls_ = 0;
+  scenes_ = 0;
+  sceneFbo_ = ~0u;
   frame_.Ensure(width, height, true);
   BindTarget(nullptr);
 }
@@ -636,11 +638,13 @@ void GlRenderer::EndFrame() {
   quads_->Flush();
   textures_.EndFrame();
   lastDrawCalls_ = drawCalls_;
+  lastScenes_ = scenes_;
 }
 
 void GlRenderer::Present(int windowW, int windowH) {
   if (!frame_.fbo || windowW < 1 || windowH < 1) return;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  drawFbo_ = 0;
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, windowW, windowH);
   glClearColor(0, 0, 0, 1);

@@ -237,9 +237,20 @@ class GlRenderer {
   QuadBatch& quads() { return *quads_; }
   TextureCache& textures() { return textures_; }
 
-  // Counts a draw call of this frame.
-  void CountDraw() { ++drawCalls_; }
+  // Counts a draw call of this frame, and a scene when it draws into another framebuffer than
+  // the draw before it (each such change hands llvmpipe's work so far to its raster threads).
+  void CountDraw() {
+    ++drawCalls_;
+    if (drawFbo_ != sceneFbo_) sceneFbo_ = drawFbo_, ++scenes_;
+  }
   int drawCalls() const { return lastDrawCalls_; }
+  // Runs of drawing into one framebuffer in the last frame.
+  int scenes() const { return lastScenes_; }
+  // Binds `fbo` for drawing outside BindTarget (passes that set their own viewport).
+  void BindFramebuffer(GLuint fbo) {
+    drawFbo_ = fbo;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  }
 
   // Programs shared by the drawing parts.
   struct Programs {
@@ -273,6 +284,8 @@ class GlRenderer {
   std::vector<std::pair<int, OverlayPass>> overlays_;
   int nextOverlay_ = 1;
   int drawCalls_ = 0, lastDrawCalls_ = 0;
+  GLuint drawFbo_ = 0, sceneFbo_ = ~0u;  // bound for drawing; drawn into by the last draw
+  int scenes_ = 0, lastScenes_ = 0;
 };
 
 }  // namespace tl::sdl2

@@ -210,7 +210,7 @@ void GlTargets::BuildPrograms() {
 
 void GlTargets::Pass(const GlProgram& program, GLuint source, GlFramebuffer& destination,
                      const int* scissor) {
-  glBindFramebuffer(GL_FRAMEBUFFER, destination.fbo);
+  gl_.BindFramebuffer(destination.fbo);
   glViewport(0, 0, destination.width, destination.height);
   if (scissor) {
     glEnable(GL_SCISSOR_TEST);

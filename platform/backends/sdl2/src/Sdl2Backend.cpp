@@ -185,6 +185,7 @@ struct Sdl2Backend::Impl {
     if (options.finishFrames) glFinish();
     times.triangles = world->trianglesDrawn();
     times.drawCalls = gl->drawCalls();
+    times.scenes = gl->scenes();
     times.meshUploads = world->meshUploads();
     drawMsThisFrame += Ms(Clock::now() - t0);
   }

@@ -52,6 +52,8 @@ struct Sdl2FrameTimes {
   double presentMs = 0.0;     // showing the frame
   int triangles = 0;
   int drawCalls = 0;
+  int scenes = 0;  // runs of drawing into one framebuffer (each change of framebuffer hands the
+                   // work so far to a software rasterizer's threads)
   std::uint64_t meshUploads = 0;  // mesh vertex buffers filled since the window opened
 };
 

@@ -4,6 +4,7 @@
 #include "platform/core/Transform.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Screen.h"
+#include "platform/core/Time.h"
 #include "presentation/ShaderExtensions.h"
 
 namespace tl {
@@ -30,7 +31,8 @@ void OutlineFilter::OnEnable() {
       [this](const std::shared_ptr<RenderTexture>& src, const std::shared_ptr<RenderTexture>& dst) {
         OnRenderImage(src, dst);
       },
-      [this] { return HasAnythingToOutline(); });
+      [this] { return HasAnythingToOutline(); },
+      [this](int w, int h) { Prepare(w, h); });
 }
 
 bool OutlineFilter::HasAnythingToOutline() const {
@@ -41,29 +43,61 @@ void OutlineFilter::OnDisable() {
   if (effect_ && hookedOn_) hookedOn_->RemoveImageEffect(effect_);
   effect_ = 0;
   hookedOn_ = {};
+  ReleasePrepared();
 }
 
-void OutlineFilter::OnRenderImage(const std::shared_ptr<RenderTexture>& src,
-                                  const std::shared_ptr<RenderTexture>& dst) {
-  if (!src || !dst) return;
-  Graphics::Blit(src, dst);
-  if (!_camera || !renderTextureCamera || !haloMaterial || !blurMaterial) return;
+void OutlineFilter::ReleasePrepared() {
+  RenderTexture::ReleaseTemporary(preparedFirst_);
+  RenderTexture::ReleaseTemporary(preparedMask_);
+  preparedFirst_ = preparedMask_ = nullptr;
+}
 
+void OutlineFilter::DrawMask(int width, int height, std::shared_ptr<RenderTexture>& mask,
+                             std::shared_ptr<RenderTexture>& first) {
   // The mask: the outlined layers alone, in one flat colour on opaque black.
-  auto mask = RenderTexture::GetTemporary(src->width(), src->height(), 16, RenderTextureFormat::R8);
+  mask = RenderTexture::GetTemporary(width, height, 16, RenderTextureFormat::R8);
   renderTextureCamera->CopyFrom(*_camera);
   renderTextureCamera->backgroundColor = Color(0, 0, 0, 1);
   renderTextureCamera->cullingMask = outlineLayer;
   renderTextureCamera->targetTexture = mask;
   renderTextureCamera->RenderWithShader(flatColorShader, "");
   renderTextureCamera->targetTexture = nullptr;
-
-  const int sw = Screen::width() > 0 ? Screen::width() : src->width();
-  const int sh = Screen::height() > 0 ? Screen::height() : src->height();
-  auto first = RenderTexture::GetTemporary(sw, sh, 0);
-  auto second = RenderTexture::GetTemporary(sw, sh, 0);
-  blurMaterial->SetVector(idOffsets, Vector4(0, width * static_cast<float>(mask->height()) / 1920.0f, 0, 0));
+  // Blurred down the screen.
+  const int sw = Screen::width() > 0 ? Screen::width() : width;
+  const int sh = Screen::height() > 0 ? Screen::height() : height;
+  first = RenderTexture::GetTemporary(sw, sh, 0);
+  blurMaterial->SetVector(idOffsets, Vector4(0, this->width * static_cast<float>(mask->height()) / 1920.0f, 0, 0));
   Graphics::Blit(mask, first, blurMaterial.get());
+}
+
+void OutlineFilter::Prepare(int width, int height) {
+  ReleasePrepared();
+  if (!_camera || !renderTextureCamera || !haloMaterial || !blurMaterial || width < 1 || height < 1)
+    return;
+  DrawMask(width, height, preparedMask_, preparedFirst_);
+  preparedFrame_ = Time::frameCount();
+}
+
+void OutlineFilter::OnRenderImage(const std::shared_ptr<RenderTexture>& src,
+                                  const std::shared_ptr<RenderTexture>& dst) {
+  if (!src || !dst) return;
+  Graphics::Blit(src, dst);
+  if (!_camera || !renderTextureCamera || !haloMaterial || !blurMaterial) {
+    ReleasePrepared();
+    return;
+  }
+  // The mask and its first blur, drawn before the picture in this frame, or now.
+  std::shared_ptr<RenderTexture> mask, first;
+  if (preparedMask_ && preparedFrame_ == Time::frameCount() && preparedMask_->width() == src->width() &&
+      preparedMask_->height() == src->height()) {
+    mask = std::move(preparedMask_);
+    first = std::move(preparedFirst_);
+  } else {
+    ReleasePrepared();
+    DrawMask(src->width(), src->height(), mask, first);
+  }
+
+  auto second = RenderTexture::GetTemporary(first->width(), first->height(), 0);
   blurMaterial->SetVector(idOffsets, Vector4(width * static_cast<float>(first->height()) / 1920.0f, 0, 0, 0));
   Graphics::Blit(first, second, blurMaterial.get());
 

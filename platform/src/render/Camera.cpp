@@ -79,10 +79,19 @@ void Camera::CopyFrom(const Camera& o) {
   }
 }
 
-int Camera::AddImageEffect(ImageEffect effect, std::function<bool()> needed) {
+int Camera::AddImageEffect(ImageEffect effect, std::function<bool()> needed,
+                           std::function<void(int, int)> prepare) {
   const int id = nextEffect_++;
-  effects_.push_back({id, std::move(effect), std::move(needed)});
+  effects_.push_back({id, std::move(effect), std::move(needed), std::move(prepare)});
   return id;
+}
+
+void Camera::PrepareImageEffects(int width, int height) const {
+  // Copy: a preparation may add or remove effects.
+  std::vector<std::function<void(int, int)>> list;
+  for (const Effect& e : effects_)
+    if (e.prepare && (!e.needed || e.needed())) list.push_back(e.prepare);
+  for (const auto& p : list) p(width, height);
 }
 
 void Camera::RemoveImageEffect(int id) {

@@ -201,6 +201,50 @@ TEST_F(RenderTargetsTest, OutlineMasksOnlyItsLayersInFlatColourThenBlursAndLaysT
   EXPECT_TRUE(cam->hasImageEffects());
 }
 
+TEST_F(RenderTargetsTest, OutlinePreparedBeforeThePictureUsesItsMaskInThatFrameOnly) {
+  RecordingDevice device;
+  RenderDevice::SetCurrent(&device);
+  auto camGo = GameObject::Create("Merge Camera");
+  auto cam = camGo->AddComponent<Camera>();
+  auto filter = camGo->AddComponent<OutlineFilter>();
+  filter->outlineLayer = 1 << 9;
+  Cube({0, 0, 5}, 9);
+  auto src = std::make_shared<RenderTexture>(540, 960, 24), dst = std::make_shared<RenderTexture>(540, 960);
+  const int before = RenderTexture::temporariesInUse();
+
+  // Ahead of the picture: the mask and the blur down the screen; then the copy, the blur across
+  // and the halo over the mask drawn ahead.
+  cam->PrepareImageEffects(540, 960);
+  ASSERT_EQ(device.calls.size(), 2u);
+  EXPECT_EQ(device.calls[0].what, "render");
+  EXPECT_EQ(device.calls[1].offsets, Vector4(0, 0.5f, 0, 0));
+  const RenderTexture* mask = device.calls[0].target;
+  cam->RunImageEffects(src, dst);
+  ASSERT_EQ(device.calls.size(), 5u);
+  EXPECT_EQ(device.calls[2].source, src.get());
+  EXPECT_EQ(device.calls[3].source, device.calls[1].target);
+  EXPECT_EQ(device.calls[3].offsets, Vector4(0.5f, 0, 0, 0));
+  EXPECT_EQ(device.calls[4].glow, mask);
+  EXPECT_EQ(RenderTexture::temporariesInUse(), before);
+
+  // Prepared in an earlier frame, or for another size: drawn again in the effect.
+  for (int size : {540, 270}) {
+    cam->PrepareImageEffects(size, 960);
+    if (size == 540) backend.Step();
+    device.calls.clear();
+    cam->RunImageEffects(src, dst);
+    ASSERT_EQ(device.calls.size(), 5u) << size;
+    EXPECT_EQ(device.calls[1].what, "render") << size;
+    EXPECT_EQ(device.calls[1].target->width(), 540) << size;
+    EXPECT_EQ(RenderTexture::temporariesInUse(), before) << size;
+  }
+  // Nothing to outline: nothing prepared.
+  GameObject::DestroyImmediate(GameObject::Find("Cube"));
+  device.calls.clear();
+  cam->PrepareImageEffects(540, 960);
+  EXPECT_TRUE(device.calls.empty());
+}
+
 TEST_F(RenderTargetsTest, OutlineRunsOnlyWhileARendererOfItsLayersIsInView) {
   RecordingDevice device;
   RenderDevice::SetCurrent(&device);

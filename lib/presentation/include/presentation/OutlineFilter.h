@@ -48,7 +48,16 @@ class OutlineFilter : public MonoBehaviour {
   void OnRenderImage(const std::shared_ptr<RenderTexture>& source,
                      const std::shared_ptr<RenderTexture>& destination);
 
+  // Draws the mask and its first blur for a picture of that size ahead of the picture (the
+  // camera calls it before drawing); the effect then uses them in the same frame.
+  void Prepare(int width, int height);
+
  private:
+  void DrawMask(int width, int height, std::shared_ptr<RenderTexture>& mask,
+                std::shared_ptr<RenderTexture>& first);
+  void ReleasePrepared();
+  std::shared_ptr<RenderTexture> preparedMask_, preparedFirst_;
+  int preparedFrame_ = -1;
   int effect_ = 0;
   Ref<Camera> hookedOn_;
 };

@@ -81,6 +81,12 @@ GlTargets::GlTargets(GlRenderer& gl, Renderer3D& world) : gl_(gl), world_(world)
   world_.renderTargetTexture = [this](const Camera& c) {
     if (c.targetTexture) Render(c, *c.targetTexture, nullptr, {});
   };
+  world_.prepareImageEffects = [this](const Camera& c, int w, int h) {
+    c.PrepareImageEffects(w, h);
+    // Drawn now, before the frame is drawn into, instead of in the middle of it.
+    DrawBlursOf(nullptr);
+    gl_.BindTarget(nullptr);
+  };
   world_.runImageEffects = [this](const Camera& c, const GlFramebuffer& src, GlFramebuffer& dst) {
     RunImageEffects(c, src, dst);
   };
@@ -90,6 +96,7 @@ GlTargets::GlTargets(GlRenderer& gl, Renderer3D& world) : gl_(gl), world_(world)
 GlTargets::~GlTargets() {
   if (&RenderDevice::current() == this) RenderDevice::SetCurrent(nullptr);
   world_.renderTargetTexture = nullptr;
+  world_.prepareImageEffects = nullptr;
   world_.runImageEffects = nullptr;
   if (vao_) glDeleteVertexArrays(1, &vao_);
 }
@@ -147,9 +154,12 @@ void GlTargets::DrawPendingBlur(Target& t) {
   glActiveTexture(static_cast<GLenum>(active));
 }
 
-void GlTargets::DrawBlursOf(const RenderTexture& source) {
+void GlTargets::DrawBlursOf(const RenderTexture* source) {
+  // Collected first: drawing may add targets (elements stay where they are, iterators not).
+  std::vector<Target*> waiting;
   for (auto& [texture, t] : targets_)
-    if (t.pending && t.pending->source == &source) DrawPendingBlur(t);
+    if (t.pending && (!source || t.pending->source == source)) waiting.push_back(&t);
+  for (Target* t : waiting) DrawPendingBlur(*t);
 }
 
 void GlTargets::Discard(const RenderTexture& texture) {
@@ -165,14 +175,14 @@ GLuint GlTargets::TextureOf(const Texture& texture) {
 }
 
 void GlTargets::Forget(const RenderTexture& texture) {
-  DrawBlursOf(texture);
+  DrawBlursOf(&texture);
   targets_.erase(&texture);
 }
 
 void GlTargets::BeforeWrite(const RenderTexture& texture) {
   if (&texture == screen_.get() && pictureState_ == Picture::kInFrame)
     pictureState_ = Picture::kDrawnOver;
-  DrawBlursOf(texture);
+  DrawBlursOf(&texture);
 }
 
 void GlTargets::Render(const Camera& camera, RenderTexture& target, const Shader* replacement,
@@ -377,8 +387,8 @@ void GlTargets::RunImageEffects(const Camera& camera, const GlFramebuffer& sourc
   pictureCamera_ = &camera;
   camera.RunImageEffects(picture_, screen_);
   // Blurs of this frame's picture are drawn while it still is.
-  DrawBlursOf(*picture_);
-  DrawBlursOf(*screen_);
+  DrawBlursOf(picture_.get());
+  DrawBlursOf(screen_.get());
   pictureState_ = Picture::kOwn;
   pictureCamera_ = nullptr;
   // The frame is bound again for whatever is drawn next.

@@ -76,8 +76,8 @@ class GlTargets : public RenderDevice {
   void BeforeWrite(const RenderTexture& texture);
   // Draws the blur waiting in `target`, if any.
   void DrawPendingBlur(Target& target);
-  // Draws the blurs waiting to read `source`.
-  void DrawBlursOf(const RenderTexture& source);
+  // Draws the blurs waiting to read `source` (every waiting blur for null).
+  void DrawBlursOf(const RenderTexture* source);
   void RunImageEffects(const Camera& camera, const GlFramebuffer& source, GlFramebuffer& destination);
   void BuildPrograms();
   // Draws `program` over `destination`, only inside `scissor` (x0, y0, x1, y1) when given.

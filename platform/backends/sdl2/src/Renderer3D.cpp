@@ -387,6 +387,7 @@ void Renderer3D::Draw(const RenderFrame& frame, FontCache& fonts, int w, int h) 
     const GlRenderer::PostProcess* post = gl_.PostProcessOf(c);
     // Effects with nothing to do this frame cost nothing: the camera draws as without them.
     const bool imageEffects = !post && runImageEffects && c->needsImageEffects();
+    if (imageEffects && prepareImageEffects) prepareImageEffects(*c, w, h);
     if (imageEffects && !cleared) {
       // Image effects of the first camera: it draws straight into the frame, which the effects
       // get as both picture and destination (the device draws the picture again aside only

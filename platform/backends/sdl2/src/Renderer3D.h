@@ -73,6 +73,8 @@ class Renderer3D {
   const int* covered() const { return covered_; }
   // Cameras with a target texture are drawn by this instead of onto the screen.
   std::function<void(const Camera&)> renderTargetTexture;
+  // Before a camera with image effects draws its picture (of that size).
+  std::function<void(const Camera&, int width, int height)> prepareImageEffects;
   // Cameras with image effects: drawn into `source`, then this draws into `destination`.
   std::function<void(const Camera&, const GlFramebuffer& source, GlFramebuffer& destination)>
       runImageEffects;

@@ -69,11 +69,17 @@ class Camera : public Behaviour {
   // had none (no picture aside, no passes).
   using ImageEffect = std::function<void(const std::shared_ptr<RenderTexture>& source,
                                          const std::shared_ptr<RenderTexture>& destination)>;
-  int AddImageEffect(ImageEffect effect, std::function<bool()> needed = {});
+  // `prepare`, when given, runs in the frame before the camera draws the picture the effect will
+  // get, with the picture's size: work that does not read the picture (e.g. a mask of some
+  // layers), so that a window need not leave the frame while drawing it.
+  int AddImageEffect(ImageEffect effect, std::function<bool()> needed = {},
+                     std::function<void(int width, int height)> prepare = {});
   void RemoveImageEffect(int id);
   bool hasImageEffects() const noexcept { return !effects_.empty(); }
   // Whether at least one effect is needed now.
   bool needsImageEffects() const;
+  // Runs `prepare` of the needed effects that have one.
+  void PrepareImageEffects(int width, int height) const;
   // Runs the needed effects (a plain copy when none is).
   void RunImageEffects(const std::shared_ptr<RenderTexture>& source,
                        const std::shared_ptr<RenderTexture>& destination) const;
@@ -97,6 +103,7 @@ class Camera : public Behaviour {
     int id;
     ImageEffect run;
     std::function<bool()> needed;
+    std::function<void(int, int)> prepare;
   };
   std::vector<Effect> effects_;
   int nextEffect_ = 1;

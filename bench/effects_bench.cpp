@@ -4,7 +4,8 @@
 //   BM_ParticlesDrawn   about 2,000 live particles of one system: particles_ms, target <= 1.5 ms
 //                       (particles_budget = particles_ms / 1.5).
 //   BM_Outline/N        the outline filter on the camera around N = 1 ... 3 fighters:
-//                       outline_ms, target <= 1.5 ms (outline_budget = outline_ms / 1.5).
+//                       outline_ms, target <= 1.5 ms (outline_budget = outline_ms / 1.5);
+//                       outline_scenes: the framebuffer changes it adds to the frame.
 //   BM_AllEffects       the particles, the outline around three fighters and a few trails at
 //                       once: frame_draw_ms of the whole frame, target <= 4 ms (frame_budget).
 // The *_cpu_ms counters are the same differences in CPU time of all threads over whole frames
@@ -130,12 +131,17 @@ void BM_Outline(benchmark::State& state) {
   MarkFighters(static_cast<int>(state.range(0)));
   auto filter = Outline();
   double with = 0, without = 0, cpuWith = 0, cpuWithout = 0;
+  int scenesWith = 0, scenesWithout = 0;
   for (auto _ : state) {
     filter->set_enabled(false);
     without += MeanDrawMs(*backend, 4, cpuWithout);
+    scenesWithout = backend->lastFrame().scenes;
     filter->set_enabled(true);
     with += MeanDrawMs(*backend, 4, cpuWith);
+    scenesWith = backend->lastFrame().scenes;
   }
+  // Framebuffer changes the outline adds to a frame (each hands llvmpipe's work to its threads).
+  state.counters["outline_scenes"] = scenesWith - scenesWithout;
   const double n = static_cast<double>(state.iterations());
   const double extra = std::max(0.0, (with - without) / n);
   state.counters["outline_ms"] = extra;

@@ -113,6 +113,30 @@ TEST_F(WindowEffectsTest, TheOutlineGlowsAroundObjectsOfItsLayersOnly) {
   EXPECT_LE(At(p, -1.2f - half, 0, -6, 0).Distance(kBackground), 6);
 }
 
+TEST_F(WindowEffectsTest, TheOutlineCostsNoSceneWithNothingToOutlineAndLeavesTheFrameWhole) {
+  const Color green(0, 200 / 255.0f, 0);
+  Cube("Plain", {1.2f, 0, 0}, 1.25f, 0, green);
+  auto outlined = Cube("Outlined", {-1.2f, 0, 0}, 1.25f, 9, green);
+  outlined->SetActive(false);
+  auto filter = camGo->AddComponent<OutlineFilter>();
+  filter->outlineLayer = 1 << 9;
+  filter->width = 6.0f;
+  filter->color = Color(1, 0.5f, 0, 1);
+  filter->set_enabled(false);
+  Frame("scenes_off");
+  const int off = backend->lastFrame().scenes;
+  filter->set_enabled(true);
+  Frame("scenes_nothing_outlined");
+  EXPECT_EQ(backend->lastFrame().scenes, off) << "no mask, blur or halo";
+  outlined->SetActive(true);
+  ScreenPixels p = Frame("scenes_outlined");
+  // The mask and its first blur ahead of the frame, and the halo (with the last blur in its
+  // pass) after the camera's solids, with whatever is drawn without depth after them (in the
+  // game, the UI): the frame is not left in the middle.
+  EXPECT_EQ(backend->lastFrame().scenes, off + 3);
+  EXPECT_GT(At(p, -1.2f - 0.625f, 0, -5, 0).r, 60) << "the glow is there";
+}
+
 TEST_F(WindowEffectsTest, CaptchaToTextureHoldsWhatTheCameraSees) {
   Cube("Red", {0, 0, 0}, 2.0f, 0, Color(1, 0, 0));
   backend->StepFixed(1.0 / 60.0);

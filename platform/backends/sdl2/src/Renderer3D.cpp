@@ -617,7 +617,9 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     collected_.push_back(in);
     // Translucent flats of the ordinary queues (shadows, marks on the ground) are painted with
     // the opaque ones by height; later queues (glows) are drawn after the solids.
-    const bool painted = it.flat && (!it.translucent || it.queue < 3000);
+    // Under a replacement everything is one opaque colour: painted in any order without depth,
+    // so that the whole target is drawn in one framebuffer.
+    const bool painted = replacement_ || (it.flat && (!it.translucent || it.queue < 3000));
     (painted ? flats_ : it.translucent ? blended_ : solids_).push_back(it);
     triangles_ += (it.coarse ? g->coarseCount : g->fullCount) / 3;
   }

@@ -186,13 +186,11 @@ class QuietCheckpointer {
     return *worker;
   }
 
+  // The thread starts with the first job: a run that saves nothing (a start that only reads)
+  // makes no thread and has none to stop at exit.
   void SetQuiet(std::optional<std::chrono::milliseconds> quiet) {
     std::unique_lock lock(m_);
     quiet_ = quiet;
-    if (quiet_ && !thread_.joinable()) {
-      stop_ = false;
-      thread_ = std::thread([this] { Run(); });
-    }
     cv_.notify_all();
   }
   bool Enabled() {
@@ -205,6 +203,10 @@ class QuietCheckpointer {
     if (!quiet_) return;
     pending_[key] = std::move(job);
     deadline_ = std::chrono::steady_clock::now() + *quiet_;
+    if (!thread_.joinable()) {
+      stop_ = false;
+      thread_ = std::thread([this] { Run(); });
+    }
     cv_.notify_all();
   }
 

@@ -253,3 +253,65 @@ TEST_F(Sdl2WidgetsTest, ACameraCanvasLiesBehindTheWorldAndUnderTheOverlays) {
 
 }  // namespace
 }  // namespace tl
+
+namespace tl {
+namespace {
+
+// The world renderer leaves out the backdrop where opaque ground covers it: wherever the ground
+// does not, the backdrop must still show, whatever the ground's turn, size or reach past the
+// camera (no pixel of the camera's clear colour), and the ground itself is drawn.
+TEST_F(Sdl2WidgetsTest, TheBackdropShowsWhereverTheGroundLeavesItUncovered) {
+  Ref<Camera> cam = GameObject::FindWithTag("MainCamera")->GetComponent<Camera>();
+  Ref<Canvas> back = UI::CreateCanvas("Backdrop", Vector2(540, 960), 0.0f, 0);
+  back->renderMode = RenderMode::ScreenSpaceCamera;
+  back->worldCamera = cam;
+  Ref<Image> blue = UI::Create<Image>("Blue", back->transform());
+  blue->rectTransform()->StretchToParent();
+  blue->type = Image::Type::Filled;
+  blue->color = Color(0, 0, 1, 1);
+  Ref<GameObject> ground = GameObject::Create("Ground");
+  ground->AddComponent<MeshFilter>()->sharedMesh = Mesh::Plane();  // 10 x 10, facing up
+  auto mat = Material::Create("Red", Shader::Find("Unlit/Color"));
+  mat->SetColor(Color(1, 0, 0, 1));
+  ground->AddComponent<MeshRenderer>()->set_sharedMaterial(mat);
+
+  struct Case {
+    const char* what;
+    Vector3 eye, look, turn, scale;
+    bool orthographic;
+    double minRed, maxRed;  // share of the frame in the ground's colour
+  };
+  const Case cases[] = {
+      {"turned, its far corners in view", {0, 3, -6}, {0, 0, 2}, {0, 30, 0}, {2, 1, 1}, false, 0.3, 0.9},
+      {"reaching past the camera", {0, 0.5f, 0}, {0, 0, 5}, {0, 10, 0}, {10, 1, 10}, false, 0.3, 0.7},
+      {"seen from below (culled)", {0, -3, -6}, {0, 0, 2}, {0, 0, 0}, {2, 1, 1}, false, 0.0, 0.0},
+      {"a small mat", {0, 3, -6}, {0, 0, 0}, {0, 0, 0}, {0.1f, 1, 0.1f}, false, 0.001, 0.1},
+      {"from straight above, orthographic", {0, 10, 0}, {0, 0, 0.01f}, {0, 45, 0}, {0.4f, 1, 0.4f}, true, 0.1, 0.6},
+  };
+  const Rgb red{255, 0, 0}, blueRgb{0, 0, 255};
+  for (const Case& c : cases) {
+    cam->orthographic = c.orthographic;
+    cam->orthographicSize = 5.0f;
+    cam->transform()->set_position(c.eye);
+    cam->transform()->LookAt(c.look);
+    ground->transform()->set_eulerAngles(c.turn);
+    ground->transform()->set_localScale(c.scale);
+    ScreenPixels p = Frame();
+    ASSERT_GT(p.width, 0);
+    long reds = 0, others = 0;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        const Rgb px = PixelAt(p, x, y);
+        if (Near(px, red, 30)) ++reds;
+        else if (!Near(px, blueRgb, 30)) ++others;
+      }
+    const double share = static_cast<double>(reds) / (static_cast<double>(p.width) * p.height);
+    EXPECT_EQ(others, 0) << c.what << ": pixels neither ground nor backdrop";
+    EXPECT_GE(share, c.minRed) << c.what;
+    EXPECT_LE(share, c.maxRed) << c.what;
+    if (c.maxRed == 0.0) EXPECT_EQ(reds, 0) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace tl

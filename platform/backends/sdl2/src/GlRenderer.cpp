@@ -425,6 +425,12 @@ void QuadBatch::SetClip(const int* xywh) {
   if (want) std::copy(xywh, xywh + 4, clip_);
 }
 
+void QuadBatch::SetAreas(const std::vector<std::array<int, 4>>& areas) {
+  if (areas == areas_) return;
+  Flush();
+  areas_ = areas;
+}
+
 void QuadBatch::Flush() {
   if (vertices_.empty()) return;
   const std::size_t quads = vertices_.size() / 4;
@@ -461,43 +467,57 @@ void QuadBatch::Flush() {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  if (clipped_) {
-    glEnable(GL_SCISSOR_TEST);
-    // Scissor boxes count rows from the bottom.
-    glScissor(clip_[0], targetH_ - (clip_[1] + clip_[3]), std::max(clip_[2], 0),
-              std::max(clip_[3], 0));
-  }
-  // One draw per run of quads of the same kind, each with its own program, in the order added.
+  // One draw per run of quads of the same kind, each with its own program, in the order added;
+  // all of them once per area (each area cut by the clip).
   // Mode 4 is an opaque solid quad: the solid program without blending.
   int bound = -1;
   bool blending = true;
-  for (std::size_t q = 0; q < quads;) {
-    const int mode = std::clamp(static_cast<int>(vertices_[q * 4].mode + 0.5f), 0, 4);
-    std::size_t end = q + 1;
-    while (end < quads && static_cast<int>(vertices_[end * 4].mode + 0.5f) == mode) ++end;
-    const int kind = mode == 4 ? 0 : mode;
-    if ((mode != 4) != blending) {
-      blending = mode != 4;
-      if (blending) glEnable(GL_BLEND);
-      else glDisable(GL_BLEND);
+  const int whole[4] = {0, 0, targetW_, targetH_};
+  const int* clip = clipped_ ? clip_ : whole;
+  const std::size_t passes = areas_.empty() ? 1 : areas_.size();
+  for (std::size_t pass = 0; pass < passes; ++pass) {
+    int box[4] = {clip[0], clip[1], clip[2], clip[3]};
+    if (!areas_.empty()) {
+      const std::array<int, 4>& area = areas_[pass];
+      const int x0 = std::max(clip[0], area[0]), y0 = std::max(clip[1], area[1]);
+      const int x1 = std::min(clip[0] + clip[2], area[0] + area[2]);
+      const int y1 = std::min(clip[1] + clip[3], area[1] + area[3]);
+      if (x1 <= x0 || y1 <= y0) continue;
+      box[0] = x0, box[1] = y0, box[2] = x1 - x0, box[3] = y1 - y0;
     }
-    if (kind != bound) {
-      bound = kind;
-      glUseProgram(p.quad[kind].id());
-      glUniform2f(p.quadTarget[kind], static_cast<float>(targetW_), static_cast<float>(targetH_));
-      if (kind == 1) glUniform1i(p.quadTexture[1], 0);
-      if (kind == 3) {
-        glUniform1i(p.quadTexture[3], 0);
-        glUniform1i(p.quadSubTexture, 1);
+    if (clipped_ || !areas_.empty()) {
+      glEnable(GL_SCISSOR_TEST);
+      // Scissor boxes count rows from the bottom.
+      glScissor(box[0], targetH_ - (box[1] + box[3]), std::max(box[2], 0), std::max(box[3], 0));
+    }
+    for (std::size_t q = 0; q < quads;) {
+      const int mode = std::clamp(static_cast<int>(vertices_[q * 4].mode + 0.5f), 0, 4);
+      std::size_t end = q + 1;
+      while (end < quads && static_cast<int>(vertices_[end * 4].mode + 0.5f) == mode) ++end;
+      const int kind = mode == 4 ? 0 : mode;
+      if ((mode != 4) != blending) {
+        blending = mode != 4;
+        if (blending) glEnable(GL_BLEND);
+        else glDisable(GL_BLEND);
       }
+      if (kind != bound) {
+        bound = kind;
+        glUseProgram(p.quad[kind].id());
+        glUniform2f(p.quadTarget[kind], static_cast<float>(targetW_), static_cast<float>(targetH_));
+        if (kind == 1) glUniform1i(p.quadTexture[1], 0);
+        if (kind == 3) {
+          glUniform1i(p.quadTexture[3], 0);
+          glUniform1i(p.quadSubTexture, 1);
+        }
+      }
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - q) * 6), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(q * 6 * sizeof(std::uint32_t)));
+      gl_.CountDraw();
+      q = end;
     }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - q) * 6), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(q * 6 * sizeof(std::uint32_t)));
-    gl_.CountDraw();
-    q = end;
   }
   if (!blending) glEnable(GL_BLEND);
-  if (clipped_) glDisable(GL_SCISSOR_TEST);
+  if (clipped_ || !areas_.empty()) glDisable(GL_SCISSOR_TEST);
   if (depthTest_) glDisable(GL_DEPTH_TEST);
   glBindVertexArray(0);
   vertices_.clear();

@@ -37,6 +37,7 @@
 // Every draw call goes through GlRenderer::CountDraw so that frames report their draw calls.
 #include <epoxy/gl.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -124,6 +125,9 @@ class QuadBatch {
   void Panel(int x, int y, int w, int h, int radius, float shade, Rgba8 color);
   // Clip rectangle in target pixels (origin top-left); none when `clip` is null.
   void SetClip(const int* xywh);
+  // Quads added from now on are drawn only inside these rectangles (x, y, w, h in target pixels,
+  // origin top-left; cut by the clip): once per rectangle. Empty: everywhere.
+  void SetAreas(const std::vector<std::array<int, 4>>& areas);
   // Draws what was added into the bound framebuffer of `targetW` × `targetH` pixels.
   void Flush();
   void SetTarget(int width, int height);
@@ -148,6 +152,7 @@ class QuadBatch {
   bool depthTest_ = false;
   bool clipped_ = false;
   int clip_[4] = {0, 0, 0, 0};
+  std::vector<std::array<int, 4>> areas_;
   int targetW_ = 1, targetH_ = 1;
 };
 

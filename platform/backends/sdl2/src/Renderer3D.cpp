@@ -106,14 +106,13 @@ std::vector<int> Clustered(const Mesh& mesh, int cells) {
   return out;
 }
 
-// A flat mesh of one colour whose triangles tile its bounding rectangle exactly (a subdivided
-// plane, say) looks the same drawn as two triangles over that rectangle: flat shading gives all
-// of its faces one colour. Sets `verts` to the mesh's vertices and the rectangle's four corners,
-// and `tris` to its two triangles with the mesh's winding; false for any other mesh.
-bool AsRectangle(const Mesh& mesh, std::vector<Vector3>& verts, std::vector<int>& tris) {
+// Whether the triangles of a flat mesh of one colour tile its bounding rectangle exactly, every
+// one turned the same way (a subdivided plane, a quad). Sets `corners` to the rectangle's corners
+// turned as its triangles are.
+bool TilesRectangle(const Mesh& mesh, Vector3 corners[4]) {
   const auto& v = mesh.vertices;
   const auto& t = mesh.triangles;
-  if (t.size() <= 6 || v.empty() || !mesh.colors.empty()) return false;
+  if (t.size() < 6 || v.empty() || !mesh.colors.empty()) return false;
   Vector3 lo = v[0], hi = v[0];
   for (const Vector3& p : v) lo = Vector3::Min(lo, p), hi = Vector3::Max(hi, p);
   const Vector3 size = hi - lo;
@@ -149,18 +148,29 @@ bool AsRectangle(const Mesh& mesh, std::vector<Vector3>& verts, std::vector<int>
     p[flat] = plane, p[ua] = u, p[va] = w;
     return Vector3(p[0], p[1], p[2]);
   };
-  const int base = static_cast<int>(v.size());
-  verts = v;
-  verts.push_back(corner(at(lo, ua), at(lo, va)));
-  verts.push_back(corner(at(hi, ua), at(lo, va)));
-  verts.push_back(corner(at(hi, ua), at(hi, va)));
-  verts.push_back(corner(at(lo, ua), at(hi, va)));
-  // The corners go counter-clockwise in (u, v): positive area, as the mesh's when it is positive.
-  if (area > 0.0)
-    tris = {base, base + 1, base + 2, base, base + 2, base + 3};
-  else
-    tris = {base, base + 2, base + 1, base, base + 3, base + 2};
+  // Counter-clockwise in (u, v) is a positive area, as the mesh's when it is positive.
+  const Vector3 ring[4] = {corner(at(lo, ua), at(lo, va)), corner(at(hi, ua), at(lo, va)),
+                           corner(at(hi, ua), at(hi, va)), corner(at(lo, ua), at(hi, va))};
+  for (int k = 0; k < 4; ++k) corners[k] = ring[area > 0.0 ? k : (4 - k) % 4];
   return true;
+}
+
+// The stretch of the row y = `at` inside the convex polygon of `n` corners `p` (x, y pairs,
+// window pixels): false when the row misses it.
+bool SpanAt(const float* p, int n, float at, float& lo, float& hi) {
+  lo = 1e30f, hi = -1e30f;
+  for (int i = 0; i < n; ++i) {
+    const float* a = p + 2 * i;
+    const float* b = p + 2 * ((i + 1) % n);
+    if ((a[1] - at) * (b[1] - at) > 0.0f) continue;  // both on one side
+    if (a[1] == b[1]) {
+      lo = std::min({lo, a[0], b[0]}), hi = std::max({hi, a[0], b[0]});
+      continue;
+    }
+    const float x = a[0] + (b[0] - a[0]) * (at - a[1]) / (b[1] - a[1]);
+    lo = std::min(lo, x), hi = std::max(hi, x);
+  }
+  return lo <= hi;
 }
 
 // Column-major 4 × 4 product a · b.
@@ -224,11 +234,20 @@ Renderer3D::GpuMesh* Renderer3D::MeshFor(const std::shared_ptr<Mesh>& shared) {
   // colour; where all three are taken, the closing vertex is copied. The coarse version, when
   // there is one, follows the full one.
   const bool colored = mesh.colors.size() == mesh.vertices.size();
-  // Meshes that change often are not worth a coarse version, and go into streamed buffers.
+  // A flat mesh of one colour tiling a rectangle looks the same drawn as two triangles over the
+  // rectangle (flat shading gives all of its faces one colour).
+  g.fillsRect = TilesRectangle(mesh, g.rect);
   std::vector<Vector3> withCorners;
   std::vector<int> rectangle;
-  const bool isRectangle = !mesh.isDynamic() && AsRectangle(mesh, withCorners, rectangle);
+  const bool isRectangle = !mesh.isDynamic() && g.fillsRect && mesh.triangles.size() > 6;
+  if (isRectangle) {
+    const int base = static_cast<int>(mesh.vertices.size());
+    withCorners = mesh.vertices;
+    withCorners.insert(withCorners.end(), g.rect, g.rect + 4);
+    rectangle = {base, base + 1, base + 2, base, base + 2, base + 3};
+  }
   const std::vector<Vector3>& v = isRectangle ? withCorners : mesh.vertices;
+  // Meshes that change often are not worth a coarse version, and go into streamed buffers.
   const std::vector<int> coarse =
       mesh.isDynamic() || isRectangle ? std::vector<int>{} : Clustered(mesh, 8);
   const GLenum usage = mesh.isDynamic() ? GL_STREAM_DRAW : GL_STATIC_DRAW;
@@ -332,6 +351,106 @@ void Renderer3D::Cover(const Bounds& box, const float* viewProj, int gx, int gy,
   } else {
     covered_[0] = std::min(covered_[0], r[0]), covered_[1] = std::min(covered_[1], r[1]);
     covered_[2] = std::max(covered_[2], r[2]), covered_[3] = std::max(covered_[3], r[3]);
+  }
+}
+
+void Renderer3D::BackdropAreas(const float* viewProj, int gx, int gy, int gw, int gh, int h,
+                               std::vector<std::array<int, 4>>& areas) {
+  // Each opaque flat tiling a rectangle covers the convex polygon its corners project to, once
+  // cut at the near and far planes, when it faces the camera (back faces are culled).
+  std::vector<std::array<float, 16>>& polys = coverPolys_;
+  polys.clear();
+  for (const Item& it : flats_) {
+    if (it.translucent || !it.mesh->fillsRect) continue;
+    const Instance& in = instances_[it.instance];
+    // The corners in clip space, the quad clipped to the near and far planes (as GL does).
+    float poly[8][4], next[8][4];
+    int n = 4;
+    for (int k = 0; k < 4; ++k) {
+      const Vector3& l = it.mesh->rect[k];
+      float world[3];
+      for (int r = 0; r < 3; ++r)
+        world[r] = in.row[r][0] * l.x + in.row[r][1] * l.y + in.row[r][2] * l.z + in.row[r][3];
+      for (int r = 0; r < 4; ++r)
+        poly[k][r] = viewProj[r] * world[0] + viewProj[4 + r] * world[1] +
+                     viewProj[8 + r] * world[2] + viewProj[12 + r];
+    }
+    for (const float side : {1.0f, -1.0f}) {  // w + z >= 0, then w - z >= 0
+      int m = 0;
+      for (int k = 0; k < n; ++k) {
+        const float* a = poly[k];
+        const float* b = poly[(k + 1) % n];
+        const float da = a[3] + side * a[2], db = b[3] + side * b[2];
+        if (da >= 0.0f) std::copy(a, a + 4, next[m++]);
+        if ((da >= 0.0f) != (db >= 0.0f)) {
+          const float t = da / (da - db);
+          for (int r = 0; r < 4; ++r) next[m][r] = a[r] + (b[r] - a[r]) * t;
+          ++m;
+        }
+      }
+      n = m;
+      for (int k = 0; k < n; ++k) std::copy(next[k], next[k] + 4, poly[k]);
+    }
+    if (n < 3 || n > 6) continue;
+    std::array<float, 16> q{};
+    bool ahead = true;
+    for (int k = 0; k < n; ++k) {
+      if (!(poly[k][3] > 1e-6f)) ahead = false;
+      q[2 * k] = gx + (poly[k][0] / poly[k][3] + 1.0f) * 0.5f * gw;
+      q[2 * k + 1] = gy + (poly[k][1] / poly[k][3] + 1.0f) * 0.5f * gh;
+    }
+    // Front faces wind clockwise on screen (rows counted upwards): a negative area.
+    float area = 0.0f;
+    for (int k = 0; k < n; ++k) {
+      const int j = (k + 1) % n;
+      area += q[2 * k] * q[2 * j + 1] - q[2 * j] * q[2 * k + 1];
+    }
+    if (!ahead || !(area < 0.0f)) continue;
+    q[15] = static_cast<float>(n);
+    polys.push_back(q);
+  }
+  areas.clear();
+  // Top-left origin, as the quad batch counts.
+  auto add = [&](int x0, int x1, int b0, int b1) {
+    if (x1 <= x0 || b1 <= b0) return;
+    const std::array<int, 4> r = {x0, h - b1, x1 - x0, b1 - b0};
+    // The same columns as an area just above (rows upwards): one area.
+    for (std::array<int, 4>& o : areas)
+      if (o[0] == r[0] && o[2] == r[2] && o[1] == r[1] + r[3]) {
+        o[1] = r[1], o[3] += r[3];
+        return;
+      }
+    areas.push_back(r);
+  };
+  if (polys.empty()) {
+    add(gx, gx + gw, gy, gy + gh);
+    return;
+  }
+  // In bands of rows, the widest stretch of columns one polygon covers over the whole band (a
+  // pixel's margin on each side keeps rounding on the safe side) is left out. A polygon's
+  // stretch over a band is the overlap of its stretches on the band's two edges: it is convex.
+  const int band = std::max(8, (gh + 15) / 16);
+  for (int b0 = gy; b0 < gy + gh; b0 += band) {
+    const int b1 = std::min(b0 + band, gy + gh);
+    int c0 = gx, c1 = gx;  // covered columns [c0, c1)
+    for (const std::array<float, 16>& q : polys) {
+      const int n = static_cast<int>(q[15]);
+      float lo0, hi0, lo1, hi1;
+      if (!SpanAt(q.data(), n, static_cast<float>(b0), lo0, hi0) ||
+          !SpanAt(q.data(), n, static_cast<float>(b1), lo1, hi1))
+        continue;
+      const float lo = std::max(lo0, lo1) + 1.0f, hi = std::min(hi0, hi1) - 1.0f;
+      // The whole columns whose centres lie inside.
+      const int k0 = std::max(gx, static_cast<int>(std::ceil(lo - 0.5f)));
+      const int k1 = std::min(gx + gw, static_cast<int>(std::floor(hi - 0.5f)) + 1);
+      if (k1 - k0 > c1 - c0) c0 = k0, c1 = k1;
+    }
+    if (c1 <= c0) {
+      add(gx, gx + gw, b0, b1);
+    } else {
+      add(gx, c0, b0, b1);
+      add(c1, gx + gw, b0, b1);
+    }
   }
 }
 
@@ -483,14 +602,6 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
   glViewport(gx, gy, gw, gh);
   glEnable(GL_SCISSOR_TEST);
   glScissor(gx, gy, gw, gh);
-  if (drawBackdrop && fonts && !replacement_) {
-    glViewport(0, 0, w, h);  // the quad batch works in the whole target's pixels
-    drawBackdrop(camera, w, h);
-    gl_.quads().Flush();
-    glViewport(gx, gy, gw, gh);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(gx, gy, gw, gh);
-  }
 
   // World → camera space (x right, y up, z forward) → clip space, column-major.
   Mat3 r = Mat3::FromQuaternion(v.inv, Vector3::one());
@@ -661,6 +772,21 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), instances_.data(),
                  GL_STREAM_DRAW);
 
+  // The backdrop, only in the rows the opaque flats drawn next leave uncovered (sampling a
+  // picture over the whole target is the costliest pixel work of a frame on a software
+  // rasterizer, and the ground covers most of it).
+  if (drawBackdrop && fonts && !replacement_) {
+    BackdropAreas(viewProj, gx, gy, gw, gh, h, backdropAreas_);
+    if (!backdropAreas_.empty()) {
+      glViewport(0, 0, w, h);  // the quad batch works in the whole target's pixels
+      gl_.quads().SetAreas(backdropAreas_);
+      drawBackdrop(camera, w, h);
+      gl_.quads().SetAreas({});
+      glViewport(gx, gy, gw, gh);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(gx, gy, gw, gh);
+    }
+  }
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   // Front faces wind clockwise seen from outside; the view keeps x right and y up on screen.

@@ -21,6 +21,7 @@
 //   "Sprites/Gauge"          a bar facing the screen, the object's scale in world units wide and
 //                            high, filled from the left by "_Value1" (0 ... 1) in "_Color" over
 //                            "_BackColor".
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,6 +105,10 @@ class Renderer3D {
     int vertexCount = 0;  // indices of the full version (0: nothing to draw)
     int fullCount = 0, coarseCount = 0;  // indices of each version, the coarse one after
     float radius = 0.0f;                 // of the mesh's bounds
+    // A flat mesh whose triangles tile one rectangle exactly: its corners (local space, in the
+    // turn of its triangles), to tell which pixels it covers when opaque.
+    bool fillsRect = false;
+    Vector3 rect[4];
     std::uint64_t signature = 0;
     std::uint64_t checkedFrame = ~0ull, lastUsed = 0;
     std::weak_ptr<Mesh> owner;
@@ -149,6 +154,9 @@ class Renderer3D {
   std::vector<std::uint32_t> indices_;
   std::vector<char> owned_;
   std::vector<Overlay> overlays_;
+  // Scratch of BackdropAreas: the polygons covered (x, y pairs; the count last), the areas.
+  std::vector<std::array<float, 16>> coverPolys_;
+  std::vector<std::array<int, 4>> backdropAreas_;
   std::vector<std::string> labelLines_;
   std::vector<TextMesh*> labels_;
   GlFramebuffer postSource_;
@@ -161,6 +169,12 @@ class Renderer3D {
   int covered_[4] = {0, 0, 0, 0};
   // Widens covered_ by the target pixels of `box` in the view (viewport gx, gy, gw, gh).
   void Cover(const Bounds& box, const float* viewProj, int gx, int gy, int gw, int gh);
+  // The parts of the viewport (gx, gy, gw, gh; GL rows from the bottom, in a target `h` high)
+  // where the backdrop can show: outside what the opaque flats of flats_ cover, in bands of
+  // rows. In target pixels from the top-left, as the quad batch takes them; empty when
+  // everything is covered.
+  void BackdropAreas(const float* viewProj, int gx, int gy, int gw, int gh, int h,
+                     std::vector<std::array<int, 4>>& areas);
   int triangles_ = 0;
 };
 

@@ -17,6 +17,24 @@ const char* FontCache::kJapanesePath = "/usr/share/fonts/opentype/ipaexfont-goth
 
 namespace {
 
+// The head of a cache key ("<size><b|r>" and, for drawn lines, "<outline><rrggbb>"), written
+// without printf: keys are built for every text drawn in every frame.
+void AppendNumber(std::string& out, int value) {
+  long long v = value;
+  if (v < 0) out += '-', v = -v;
+  char digits[20];
+  int n = 0;
+  do digits[n++] = static_cast<char>('0' + v % 10), v /= 10;
+  while (v > 0);
+  while (n > 0) out += digits[--n];
+}
+
+void AppendHex2(std::string& out, unsigned v) {
+  static const char kHex[] = "0123456789abcdef";
+  out += kHex[(v >> 4) & 15];
+  out += kHex[v & 15];
+}
+
 // Decodes the next code point of UTF-8 text (U+FFFD for a broken sequence).
 std::uint32_t NextCodePoint(const std::string& s, std::size_t& i) {
   auto c = static_cast<unsigned char>(s[i++]);
@@ -84,10 +102,11 @@ TTF_Font* FontCache::FontFor(const std::string& text, int pixelSize, bool bold) 
 
 int FontCache::Measure(const std::string& text, int pixelSize, bool bold) {
   if (text.empty() || pixelSize < 2) return 0;
-  char head[24];
-  std::snprintf(head, sizeof head, "%d%c:", pixelSize, bold ? 'b' : 'r');
   // The key is built in a buffer kept between calls: a hit allocates nothing.
-  key_.assign(head);
+  key_.clear();
+  AppendNumber(key_, pixelSize);
+  key_ += bold ? 'b' : 'r';
+  key_ += ':';
   key_ += text;
   auto it = widths_.find(key_);
   if (it != widths_.end()) return it->second;
@@ -113,10 +132,14 @@ int FontCache::LineSkip(int pixelSize, bool bold) {
 const FontCache::Line* FontCache::Get(const std::string& text, int pixelSize, bool bold,
                                       int outline, SDL_Color color) {
   if (text.empty() || pixelSize < 2 || !regular_) return nullptr;
-  char head[48];
-  std::snprintf(head, sizeof head, "%d%c%d%02x%02x%02x:", pixelSize, bold ? 'b' : 'r', outline,
-                color.r, color.g, color.b);
-  key_.assign(head);
+  key_.clear();
+  AppendNumber(key_, pixelSize);
+  key_ += bold ? 'b' : 'r';
+  AppendNumber(key_, outline);
+  AppendHex2(key_, color.r);
+  AppendHex2(key_, color.g);
+  AppendHex2(key_, color.b);
+  key_ += ':';
   key_ += text;
   auto it = lines_.find(key_);
   if (it != lines_.end()) {

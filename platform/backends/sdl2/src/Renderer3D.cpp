@@ -777,9 +777,9 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), instances_.data(),
                  GL_STREAM_DRAW);
 
-  // The backdrop, only in the rows the opaque flats drawn next leave uncovered (sampling a
-  // picture over the whole target is the costliest pixel work of a frame on a software
-  // rasterizer, and the ground covers most of it).
+  // The backdrop, only where the opaque flats drawn next leave it uncovered (BackdropAreas:
+  // bands of rows less the stretch the ground covers in each). Sampling a picture over the whole
+  // target is costly pixel work on a software rasterizer, and the ground covers much of it.
   if (drawBackdrop && fonts && !replacement_) {
     BackdropAreas(viewProj, gx, gy, gw, gh, h, backdropAreas_);
     if (!backdropAreas_.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // Draws the world through the cameras of a render frame on the GPU (after each camera's clear,
-// its backdrop: drawBackdrop, e.g. the UI canvases it draws behind its world): each mesh lives in a vertex
+// its backdrop: drawBackdrop, e.g. the UI canvases it draws behind its world, left out where the
+// opaque ground drawn next covers it): each mesh lives in a vertex
 // buffer (uploaded when first drawn and again only when its content changes), drawn instanced,
 // one draw call per mesh and shader in each pass (detailed meshes small on screen drawn in a
 // coarser version made once by clustering their vertices):

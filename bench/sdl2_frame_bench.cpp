@@ -25,6 +25,7 @@
 #include "platform/sdl2/Sdl2Backend.h"
 #include "platform/storage/DataPath.h"
 #include "platform/ui/Button.h"
+#include "presentation/FadeManager.h"
 #include "StageWindow.h"
 #include "scene/MainScene.h"
 
@@ -74,8 +75,19 @@ void Shot(Sdl2Backend& backend, const char* name, int steps = 0) {
   ScreenCapture::CaptureScreenshot(std::string(dir) + "/" + name + ".png");
 }
 
+// Steps until the scene's opening fade from black is over (at most 5 s of frames), so that the
+// merge frame measured is the one a player looks at, not one under the full-screen fade.
+bool PastOpeningFade(Sdl2Backend& backend) {
+  for (int i = 0; i < 300; ++i) {
+    if (!FadeManager::ExistsInstance() || !FadeManager::Instance()->IsFading()) return true;
+    backend.StepFixed(kFrame);
+  }
+  return false;
+}
+
 void BM_MergePhaseFrame(benchmark::State& state) {
   auto backend = Boot(static_cast<int>(state.range(0)));
+  if (!PastOpeningFade(*backend)) state.SkipWithError("the opening fade did not end");
   Shot(*backend, "merge");
   if (ActorManager::Instance()->playerLists.size() != 15) state.SkipWithError("grid not restored");
   double logic = 0, draw = 0;
@@ -90,6 +102,7 @@ BENCHMARK(BM_MergePhaseFrame)->ArgName("width")->Arg(540)->Arg(1080)->Unit(bench
 
 void BM_MergePhaseDrawOnly(benchmark::State& state) {
   auto backend = Boot(static_cast<int>(state.range(0)));
+  if (!PastOpeningFade(*backend)) state.SkipWithError("the opening fade did not end");
   double draw = 0;
   for (auto _ : state) {
     backend->Redraw();

@@ -189,6 +189,19 @@ TEST_F(ObjectsTest, TransformHierarchyAndWorldPlacement) {
   // Euler angles round-trip.
   ta->set_localEulerAngles({10, 20, 30});
   ExpectNear(ta->localEulerAngles(), {10, 20, 30});
+
+  // The three placed axes at once are each axis placed by TransformVector.
+  tb->set_localRotation(Quaternion::Euler(30, 0, 10));
+  tb->set_localScale({1, 3, 0.5f});
+  Vector3 axes[3];
+  tb->TransformAxes(axes[0], axes[1], axes[2]);
+  const Vector3 local[3] = {Vector3::right(), Vector3::up(), Vector3::forward()};
+  for (int k = 0; k < 3; ++k) {
+    const Vector3 one = tb->TransformVector(local[k]);
+    EXPECT_FLOAT_EQ(axes[k].x, one.x) << k;
+    EXPECT_FLOAT_EQ(axes[k].y, one.y) << k;
+    EXPECT_FLOAT_EQ(axes[k].z, one.z) << k;
+  }
 }
 
 TEST_F(ObjectsTest, ComponentLookupRespectsActivation) {

@@ -94,6 +94,15 @@ Vector3 Transform::TransformVector(Vector3 local) const {
   return parent_ ? parent_->TransformVector(v) : v;
 }
 
+void Transform::TransformAxes(Vector3& right, Vector3& up, Vector3& forward) const {
+  right = Vector3::right(), up = Vector3::up(), forward = Vector3::forward();
+  for (const Transform* t = this; t; t = t->parent_) {
+    right = t->localRotation_ * Vector3::Scale(t->localScale_, right);
+    up = t->localRotation_ * Vector3::Scale(t->localScale_, up);
+    forward = t->localRotation_ * Vector3::Scale(t->localScale_, forward);
+  }
+}
+
 Vector3 Transform::InverseTransformVector(Vector3 world) const {
   Vector3 v = parent_ ? parent_->InverseTransformVector(world) : world;
   return SafeDivide(Quaternion::Inverse(localRotation_) * v, localScale_);

@@ -683,13 +683,8 @@ void Renderer3D::DrawCamera(const RenderFrame& frame, const Camera& camera, Font
     const Mesh& mesh = *filter->sharedMesh;
     // The mesh's box in the world: its centre placed, its extents along the placed axes.
     const Bounds& local = mesh.bounds();
-    // The placed axes (TransformVector of each), in one walk up the parents.
-    Vector3 ax = Vector3::right(), ay = Vector3::up(), az = Vector3::forward();
-    for (const Transform* p = &tr; p; p = p->parentPtr()) {
-      const Quaternion q = p->localRotation();
-      const Vector3 s = p->localScale();
-      ax = q * Vector3::Scale(s, ax), ay = q * Vector3::Scale(s, ay), az = q * Vector3::Scale(s, az);
-    }
+    Vector3 ax, ay, az;
+    tr.TransformAxes(ax, ay, az);
     Bounds box;
     box.center = worldPos + ax * local.center.x + ay * local.center.y + az * local.center.z;
     const Vector3 e = local.extents;

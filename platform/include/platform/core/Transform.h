@@ -70,6 +70,8 @@ class Transform : public Component {
   }
   Vector3 TransformVector(Vector3 local) const;
   Vector3 InverseTransformVector(Vector3 world) const;
+  // TransformVector of the local right, up and forward axes, in one walk up the parents.
+  void TransformAxes(Vector3& right, Vector3& up, Vector3& forward) const;
 
   void Translate(Vector3 translation, Space relativeTo = Space::Self);
   void Rotate(Vector3 eulers, Space relativeTo = Space::Self);

@@ -309,7 +309,9 @@ TEST_F(Sdl2WidgetsTest, TheBackdropShowsWhereverTheGroundLeavesItUncovered) {
     EXPECT_EQ(others, 0) << c.what << ": pixels neither ground nor backdrop";
     EXPECT_GE(share, c.minRed) << c.what;
     EXPECT_LE(share, c.maxRed) << c.what;
-    if (c.maxRed == 0.0) EXPECT_EQ(reds, 0) << c.what;
+    if (c.maxRed == 0.0) {
+      EXPECT_EQ(reds, 0) << c.what;
+    }
   }
 }
 

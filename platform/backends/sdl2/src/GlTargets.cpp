@@ -309,41 +309,28 @@ void GlTargets::Blit(const RenderTexture& source, RenderTexture& destination,
       to.pending = std::move(blur);
       // The frame or the picture is drawn into at once.
       if (to.external) DrawPendingBlur(to);
-    } else if (fused) {
-      if (empty) return;
-      scaled(0.0f, 0.0f);
-      GLuint glow = 0;
-      if (auto t = material->GetTexture(kGlowTex)) glow = TextureOf(*t);
-      const Color c = material->GetColor(kGlowColor);
-      glUseProgram(blurHalo_.id());
-      glUniform1i(bhSource_, 0);
-      glUniform1i(bhGlow_, 1);
-      glUniform2f(bhStep_, fused->step[0], fused->step[1]);
-      glUniform4f(bhValid_, fused->valid[0], fused->valid[1], fused->valid[2], fused->valid[3]);
-      glUniform4f(bhColor_, c.r, c.g, c.b, c.a);
-      glUniform1f(bhCutOut_, material->GetFloat(kCutOut));
-      glActiveTexture(GL_TEXTURE1);
-      glBindTexture(GL_TEXTURE_2D, glow);
-      glEnable(GL_BLEND);
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      Pass(blurHalo_, fusedSource->color, *dst, from.full ? nullptr : area);
-      glDisable(GL_BLEND);
     } else {
+      // The halo, over the blur it does itself when that blur was not drawn yet.
       if (empty) return;
       scaled(0.0f, 0.0f);
       GLuint glow = 0;
       if (auto t = material->GetTexture(kGlowTex)) glow = TextureOf(*t);
       const Color c = material->GetColor(kGlowColor);
-      glUseProgram(halo_.id());
-      glUniform1i(haloSource_, 0);
-      glUniform1i(haloGlow_, 1);
-      glUniform4f(haloColor_, c.r, c.g, c.b, c.a);
-      glUniform1f(haloCutOut_, material->GetFloat(kCutOut));
+      const GlProgram& program = fused ? blurHalo_ : halo_;
+      glUseProgram(program.id());
+      glUniform1i(fused ? bhSource_ : haloSource_, 0);
+      glUniform1i(fused ? bhGlow_ : haloGlow_, 1);
+      if (fused) {
+        glUniform2f(bhStep_, fused->step[0], fused->step[1]);
+        glUniform4f(bhValid_, fused->valid[0], fused->valid[1], fused->valid[2], fused->valid[3]);
+      }
+      glUniform4f(fused ? bhColor_ : haloColor_, c.r, c.g, c.b, c.a);
+      glUniform1f(fused ? bhCutOut_ : haloCutOut_, material->GetFloat(kCutOut));
       glActiveTexture(GL_TEXTURE1);
       glBindTexture(GL_TEXTURE_2D, glow);
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      Pass(halo_, src->color, *dst, from.full ? nullptr : area);
+      Pass(program, fused ? fusedSource->color : src->color, *dst, from.full ? nullptr : area);
       glDisable(GL_BLEND);
     }
   } else {

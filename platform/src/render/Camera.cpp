@@ -16,11 +16,6 @@
 namespace tl {
 namespace {
 
-std::vector<Camera*>& Registry() {
-  static std::vector<Camera*> cameras;
-  return cameras;
-}
-
 std::uint64_t& NextSerial() {
   static std::uint64_t n = 0;
   return n;
@@ -30,26 +25,19 @@ bool Live(const Camera* c) { return c->isActiveAndEnabled(); }
 
 }  // namespace
 
-Camera::Camera() : serial_(++NextSerial()) {
-  Registry().push_back(this);
-  render::EnsureSystems();
-}
+Camera::Camera() : serial_(++NextSerial()) { render::EnsureSystems(); }
 
 Camera::Camera(const Camera& other)
-    : Behaviour(other), fieldOfView(other.fieldOfView), nearClipPlane(other.nearClipPlane),
+    : Behaviour(other), LiveList<Camera>(other), fieldOfView(other.fieldOfView), nearClipPlane(other.nearClipPlane),
       farClipPlane(other.farClipPlane), rect(other.rect), depth(other.depth),
       orthographic(other.orthographic), orthographicSize(other.orthographicSize),
       backgroundColor(other.backgroundColor), cullingMask(other.cullingMask),
       targetWidth(other.targetWidth), targetHeight(other.targetHeight),
       targetTexture(other.targetTexture), serial_(++NextSerial()) {
-  Registry().push_back(this);
   render::EnsureSystems();
 }
 
-Camera::~Camera() {
-  auto& r = Registry();
-  r.erase(std::remove(r.begin(), r.end(), this), r.end());
-}
+Camera::~Camera() = default;
 
 void Camera::Render() {
   if (targetTexture) RenderDevice::current().Render(*this, *targetTexture, nullptr, {});
@@ -165,15 +153,13 @@ bool Camera::SeesRendererOn(int layerMask) const {
 }
 
 Ref<Camera> Camera::main() {
-  for (Camera* c : Registry())
-    if (Live(c) && c->CompareTag("MainCamera")) return Ref<Camera>(c);
-  return {};
+  return Ref<Camera>(First([](Camera* c) { return Live(c) && c->CompareTag("MainCamera"); }));
 }
 
 std::vector<Ref<Camera>> Camera::allCameras() {
   std::vector<Camera*> live;
-  for (Camera* c : Registry())
-    if (Live(c)) live.push_back(c);
+  Collect(live);
+  live.erase(std::remove_if(live.begin(), live.end(), [](Camera* c) { return !Live(c); }), live.end());
   std::stable_sort(live.begin(), live.end(), [](Camera* a, Camera* b) {
     return a->depth != b->depth ? a->depth < b->depth : a->serial_ < b->serial_;
   });

@@ -6,38 +6,26 @@
 #include "platform/core/GameObject.h"
 
 namespace tl {
-namespace {
-
-// Every label alive, in creation order.
-std::vector<TextMesh*>& Labels() {
-  static std::vector<TextMesh*> labels;
-  return labels;
-}
-
-}  // namespace
-
-TextMesh::TextMesh() { Labels().push_back(this); }
+TextMesh::TextMesh() = default;
 
 TextMesh::TextMesh(const TextMesh& other)
-    : MonoBehaviour(other), text(other.text), color(other.color), fontSize(other.fontSize),
-      characterSize(other.characterSize), anchor(other.anchor), alignment(other.alignment),
-      fontStyle(other.fontStyle), lineSpacing(other.lineSpacing), offsetZ(other.offsetZ),
-      tabSize(other.tabSize), richText(other.richText) {
-  Labels().push_back(this);
-}
+    : MonoBehaviour(other), LiveList<TextMesh>(other), text(other.text), color(other.color),
+      fontSize(other.fontSize), characterSize(other.characterSize), anchor(other.anchor),
+      alignment(other.alignment), fontStyle(other.fontStyle), lineSpacing(other.lineSpacing),
+      offsetZ(other.offsetZ), tabSize(other.tabSize), richText(other.richText) {}
 
-TextMesh::~TextMesh() {
-  auto& l = Labels();
-  auto it = std::find(l.begin(), l.end(), this);
-  if (it != l.end()) l.erase(it);
-}
+TextMesh::~TextMesh() = default;
 
 void TextMesh::CollectActive(std::vector<TextMesh*>& out) {
   out.clear();
-  for (TextMesh* t : Labels()) {
-    const GameObject* go = t->gameObjectPtr();
-    if (go && go->activeInHierarchy() && !detail::EngineAccess::IsDestroying(go)) out.push_back(t);
-  }
+  Collect(out);
+  out.erase(std::remove_if(out.begin(), out.end(),
+                           [](TextMesh* t) {
+                             const GameObject* go = t->gameObjectPtr();
+                             return !go || !go->activeInHierarchy() ||
+                                    detail::EngineAccess::IsDestroying(go);
+                           }),
+            out.end());
 }
 
 float TextMesh::lineHeight() const {

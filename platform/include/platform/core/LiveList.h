@@ -1,6 +1,6 @@
 #pragma once
 // Every live object of a class, kept by the class itself: a component type that is looked for
-// every frame (canvases, scroll rects) derives from LiveList<T> so that finding them needs no
+// every frame (cameras, canvases, scroll rects, labels) derives from LiveList<T> so that finding them needs no
 // walk over the whole scene. Copies join the list too; the order is creation order.
 #include <algorithm>
 #include <vector>
@@ -13,6 +13,13 @@ class LiveList {
   // Appends the live objects to `out`, in creation order.
   static void Collect(std::vector<T*>& out) {
     for (LiveList* m : Members()) out.push_back(static_cast<T*>(m));
+  }
+  // The first live object, in creation order, for which `pred` is true; null if none.
+  template <class Pred>
+  static T* First(Pred pred) {
+    for (LiveList* m : Members())
+      if (pred(static_cast<T*>(m))) return static_cast<T*>(m);
+    return nullptr;
   }
 
  protected:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/LiveList.h"
 #include "platform/math/Color.h"
 #include "platform/math/Rect.h"
 #include "platform/math/Vector3.h"
@@ -19,7 +20,7 @@ namespace tl {
 class RenderTexture;
 class Shader;
 
-class Camera : public Behaviour {
+class Camera : public Behaviour, public detail::LiveList<Camera> {
  public:
   float fieldOfView = 60.0f;  // vertical, degrees
   float nearClipPlane = 0.3f;

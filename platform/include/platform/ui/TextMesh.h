@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/LiveList.h"
 #include "platform/core/MonoBehaviour.h"
 #include "platform/math/Color.h"
 #include "platform/ui/TextAnchor.h"
 
 namespace tl {
 
-class TextMesh : public MonoBehaviour {
+class TextMesh : public MonoBehaviour, public detail::LiveList<TextMesh> {
  public:
   std::string text;
   Color color = Color::white();

@@ -192,7 +192,7 @@ TEST_F(ObjectsTest, TransformHierarchyAndWorldPlacement) {
 
   // The three placed axes at once are each axis placed by TransformVector.
   tb->set_localRotation(Quaternion::Euler(30, 0, 10));
-  tb->set_localScale({1, 3, 0.5f});
+  tb->set_localScale({1, 3, 0.25f});
   Vector3 axes[3];
   tb->TransformAxes(axes[0], axes[1], axes[2]);
   const Vector3 local[3] = {Vector3::right(), Vector3::up(), Vector3::forward()};
